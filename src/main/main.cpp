@@ -1,0 +1,1 @@
+int main(int, char**, char**) { return 0; }
