@@ -15,15 +15,28 @@ class owning_resource {
 public:
     owning_resource() = default;
     owning_resource(T&& value) : mValue{std::move(value)} {}
-    owning_resource(owning_resource&&) noexcept = default;
-    owning_resource& operator=(owning_resource&&) noexcept = default;
-    owning_resource& operator=(T&& value) { mValue = std::move(value); return *this; }
+    owning_resource(owning_resource&& other) noexcept : mValue{std::move(other.mValue)} { other.reset(); }
+    // Assignment rebuilds the held alternative, so the wrapped type needs only to be move-constructible.
+    owning_resource& operator=(owning_resource&& other) noexcept
+    {
+        if (this != &other) {
+            take(std::move(other.mValue));
+            other.reset();
+        }
+        return *this;
+    }
+    owning_resource& operator=(T&& value)
+    {
+        mValue.template emplace<std::monostate>();
+        mValue.template emplace<T>(std::move(value));
+        return *this;
+    }
 
     // Copies are allowed only once ownership is shared.
     owning_resource(const owning_resource& other) : mValue{other.shared_copy()} {}
     owning_resource& operator=(const owning_resource& other)
     {
-        if (this != &other) mValue = other.shared_copy();
+        if (this != &other) take(other.shared_copy());
         return *this;
     }
 
@@ -36,14 +49,15 @@ public:
     {
         if (std::holds_alternative<T>(mValue)) {
             auto shared = std::make_shared<T>(std::move(std::get<T>(mValue)));
-            mValue = std::move(shared);
+            mValue.template emplace<std::monostate>();
+            mValue.template emplace<std::shared_ptr<T>>(std::move(shared));
         } else if (!has_value()) {
             throw logic_error(uninitialized_resource_message);
         }
         return *this;
     }
 
-    void reset() { mValue = std::monostate{}; }
+    void reset() { mValue.template emplace<std::monostate>(); }
 
     T& get()
     {
@@ -58,6 +72,13 @@ public:
     const T& operator*() const { return get(); }
 
 private:
+    void take(std::variant<std::monostate, T, std::shared_ptr<T>>&& v)
+    {
+        mValue.template emplace<std::monostate>();
+        if (auto* p = std::get_if<T>(&v)) mValue.template emplace<T>(std::move(*p));
+        else if (auto* s = std::get_if<std::shared_ptr<T>>(&v)) mValue.template emplace<std::shared_ptr<T>>(std::move(*s));
+    }
+
     std::variant<std::monostate, T, std::shared_ptr<T>> shared_copy() const
     {
         if (std::holds_alternative<std::monostate>(mValue)) return std::monostate{};

@@ -1,0 +1,118 @@
+#include "avk/command_buffer.hpp"
+#include "avk/buffer.hpp"
+#include "avk/image.hpp"
+#include "avk/renderpass.hpp"
+
+namespace avk {
+
+command_buffer_t::command_buffer_t(vk::Device device, vk::CommandPool pool, vk::CommandBuffer handle,
+                                   vk::CommandBufferUsageFlags usage)
+    : mDevice{device}, mPool{pool}, mHandle{handle}, mUsage{usage}
+{
+}
+
+command_buffer_t::command_buffer_t(command_buffer_t&& o) noexcept
+    : mDevice{o.mDevice}, mPool{o.mPool}, mHandle{o.mHandle}, mUsage{o.mUsage},
+      mKeepAlive{std::move(o.mKeepAlive)}, mPostExecution{std::move(o.mPostExecution)}
+{
+    o.mHandle = nullptr;
+}
+
+command_buffer_t& command_buffer_t::operator=(command_buffer_t&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        mDevice = o.mDevice;
+        mPool = o.mPool;
+        mHandle = o.mHandle;
+        mUsage = o.mUsage;
+        mKeepAlive = std::move(o.mKeepAlive);
+        mPostExecution = std::move(o.mPostExecution);
+        o.mHandle = nullptr;
+    }
+    return *this;
+}
+
+command_buffer_t::~command_buffer_t() { release(); }
+
+void command_buffer_t::release()
+{
+    if (mHandle) {
+        mDevice.freeCommandBuffers(mPool, mHandle);
+        mHandle = nullptr;
+    }
+    mKeepAlive.clear();
+}
+
+void command_buffer_t::begin_recording() { mHandle.begin(vk::CommandBufferBeginInfo{mUsage}); }
+
+void command_buffer_t::end_recording() { mHandle.end(); }
+
+void command_buffer_t::begin_render_pass_for_framebuffer(const renderpass_t& renderpass, framebuffer_t& framebuffer,
+                                                         vk::Offset2D offset, std::optional<vk::Extent2D> extent,
+                                                         vk::SubpassContents contents)
+{
+    vk::Extent2D area = extent.value_or(framebuffer.extent());
+    const auto& clears = renderpass.clear_values();
+    vk::RenderPassBeginInfo info{renderpass.handle(), framebuffer.handle(), vk::Rect2D{offset, area},
+                                 static_cast<std::uint32_t>(clears.size()), clears.data()};
+    mHandle.beginRenderPass(info, contents);
+    // After execution each attachment's image is in the pass's final layout.
+    const auto& finals = renderpass.final_layouts();
+    for (std::size_t i = 0; i < framebuffer.views().size() && i < finals.size(); ++i) {
+        image_t* img = &framebuffer.views()[i]->get_image();
+        vk::ImageLayout layout = finals[i];
+        add_post_execution_handler([img, layout] { img->set_current_layout(layout); });
+    }
+}
+
+void command_buffer_t::next_subpass() { mHandle.nextSubpass(vk::SubpassContents::eInline); }
+
+void command_buffer_t::end_render_pass() { mHandle.endRenderPass(); }
+
+void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers)
+{
+    std::vector<vk::Buffer> handles;
+    std::vector<vk::DeviceSize> offsets;
+    for (const buffer_t* b : vertexBuffers) {
+        handles.push_back(b->handle());
+        offsets.push_back(0);
+    }
+    if (!handles.empty())
+        mHandle.bindVertexBuffers(0, static_cast<std::uint32_t>(handles.size()), handles.data(), offsets.data());
+    vk::IndexType type = indexBuffer.meta().element_size == 2 ? vk::IndexType::eUint16 : vk::IndexType::eUint32;
+    mHandle.bindIndexBuffer(indexBuffer.handle(), 0, type);
+    mHandle.drawIndexed(static_cast<std::uint32_t>(indexBuffer.meta().element_count), 1, 0, 0, 0);
+}
+
+void command_buffer_t::invoke_post_execution_handlers()
+{
+    auto handlers = std::move(mPostExecution);
+    mPostExecution.clear();
+    for (auto& h : handlers) h();
+}
+
+command_pool_t::command_pool_t(vk::Device device, std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags)
+    : mDevice{device}, mFamily{queueFamily}
+{
+    mHandle = device.createCommandPool(vk::CommandPoolCreateInfo{flags, queueFamily});
+}
+
+command_pool_t::command_pool_t(command_pool_t&& o) noexcept : mDevice{o.mDevice}, mHandle{o.mHandle}, mFamily{o.mFamily}
+{
+    o.mHandle = nullptr;
+}
+
+command_pool_t::~command_pool_t()
+{
+    if (mHandle) mDevice.destroyCommandPool(mHandle);
+}
+
+command_buffer command_pool_t::new_command_buffer(vk::CommandBufferUsageFlags usage)
+{
+    vk::CommandBufferAllocateInfo info{mHandle, vk::CommandBufferLevel::ePrimary, 1};
+    auto handles = mDevice.allocateCommandBuffers(info);
+    return command_buffer_t{mDevice, mHandle, handles[0], usage};
+}
+
+}  // namespace avk

@@ -1,0 +1,156 @@
+#include "avk/image.hpp"
+#include "avk/command_buffer.hpp"
+#include "avk/errors.hpp"
+#include "avk/root.hpp"
+
+namespace avk {
+
+image_t::image_t(const config& c) : mDevice{current_root().device()}, mConfig{c}
+{
+    vk::ImageCreateInfo info{{},
+                             vk::ImageType::e2D,
+                             c.format,
+                             c.extent,
+                             c.mipLevels,
+                             c.layers,
+                             c.samples,
+                             vk::ImageTiling::eOptimal,
+                             c.usage,
+                             vk::SharingMode::eExclusive,
+                             0,
+                             nullptr,
+                             vk::ImageLayout::eUndefined};
+    mHandle = mDevice.createImage(info);
+    try {
+        mMemory = current_root().allocate_for(mHandle, vk::MemoryPropertyFlagBits::eDeviceLocal);
+    } catch (...) {
+        mDevice.destroyImage(mHandle);
+        throw;
+    }
+}
+
+image_t::image_t(vk::Image foreign, const config& c)
+    : mDevice{current_root().device()}, mHandle{foreign}, mOwned{false}, mConfig{c}
+{
+}
+
+image_t::image_t(image_t&& o) noexcept
+    : mDevice{o.mDevice}, mHandle{o.mHandle}, mMemory{o.mMemory}, mOwned{o.mOwned}, mConfig{o.mConfig},
+      mCurrentLayout{o.mCurrentLayout}, mTargetLayout{o.mTargetLayout}
+{
+    o.mHandle = nullptr;
+    o.mMemory = nullptr;
+}
+
+image_t::~image_t()
+{
+    if (mOwned && mHandle) mDevice.destroyImage(mHandle);
+    if (mMemory) mDevice.freeMemory(mMemory);
+}
+
+void record_layout_change(command_buffer_t& commandBuffer, const image_t& img, vk::ImageLayout from, vk::ImageLayout to)
+{
+    vk::ImageMemoryBarrier barrier{vk::AccessFlagBits::eMemoryWrite,
+                                   vk::AccessFlagBits::eMemoryRead | vk::AccessFlagBits::eMemoryWrite,
+                                   from,
+                                   to,
+                                   VK_QUEUE_FAMILY_IGNORED,
+                                   VK_QUEUE_FAMILY_IGNORED,
+                                   img.handle(),
+                                   img.whole_range()};
+    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands,
+                                           vk::PipelineStageFlagBits::eAllCommands, {}, nullptr, nullptr, barrier);
+}
+
+void image_t::transition_to(vk::ImageLayout layout, command_buffer_t& commandBuffer)
+{
+    if (mCurrentLayout == layout) return;
+    record_layout_change(commandBuffer, *this, mCurrentLayout, layout);
+    mCurrentLayout = layout;
+}
+
+std::optional<command_buffer> image_t::transition_to_layout(vk::ImageLayout layout, sync s)
+{
+    mTargetLayout = layout;
+    if (mCurrentLayout == layout) return std::nullopt;
+    command_buffer_t& cb = s.begin_operation();
+    transition_to(layout, cb);
+    return s.end_operation();
+}
+
+image make_image(const image_t::config& c) { return image_t{c}; }
+
+image_view_t::image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
+    : mDevice{current_root().device()}, mImage{std::move(img)}
+{
+    const image_t& im = *mImage;
+    vk::ImageViewType type = im.info().layers > 1 ? vk::ImageViewType::e2DArray : vk::ImageViewType::e2D;
+    mCreateInfo = vk::ImageViewCreateInfo{{}, im.handle(), type, im.format(), {}, im.whole_range()};
+    if (viewUsage) {
+        mUsageInfo = vk::ImageViewUsageCreateInfo{*viewUsage};
+        mCreateInfo.pNext = &mUsageInfo;
+    }
+    if (adjust) adjust(*this);
+    mHandle = mDevice.createImageView(mCreateInfo);
+}
+
+image_view_t::image_view_t(image_view_t&& o) noexcept
+    : mDevice{o.mDevice}, mImage{std::move(o.mImage)}, mCreateInfo{o.mCreateInfo}, mUsageInfo{o.mUsageInfo}, mHandle{o.mHandle}
+{
+    if (mCreateInfo.pNext) mCreateInfo.pNext = &mUsageInfo;
+    o.mHandle = nullptr;
+}
+
+image_view_t::~image_view_t()
+{
+    if (mHandle) mDevice.destroyImageView(mHandle);
+}
+
+image_view make_image_view(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
+{
+    return image_view_t{std::move(img), viewUsage, std::move(adjust)};
+}
+
+sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)
+    : mDevice{current_root().device()}
+{
+    vk::Filter f = filter == filter_mode::nearest_neighbor ? vk::Filter::eNearest : vk::Filter::eLinear;
+    vk::SamplerMipmapMode mip =
+        filter == filter_mode::trilinear ? vk::SamplerMipmapMode::eLinear : vk::SamplerMipmapMode::eNearest;
+    vk::SamplerAddressMode a = vk::SamplerAddressMode::eClampToEdge;
+    switch (border) {
+    case border_handling_mode::clamp_to_edge: a = vk::SamplerAddressMode::eClampToEdge; break;
+    case border_handling_mode::clamp_to_border: a = vk::SamplerAddressMode::eClampToBorder; break;
+    case border_handling_mode::mirrored_repeat: a = vk::SamplerAddressMode::eMirroredRepeat; break;
+    case border_handling_mode::repeat: a = vk::SamplerAddressMode::eRepeat; break;
+    }
+    mCreateInfo = vk::SamplerCreateInfo{{},   f,     f,     mip, a, a, a, 0.0f, VK_FALSE, 1.0f, VK_FALSE,
+                                        vk::CompareOp::eNever, 0.0f, maxLod, vk::BorderColor::eFloatOpaqueBlack, VK_FALSE};
+    if (adjust) adjust(*this);
+    mHandle = mDevice.createSampler(mCreateInfo);
+}
+
+sampler_t::sampler_t(sampler_t&& o) noexcept : mDevice{o.mDevice}, mCreateInfo{o.mCreateInfo}, mHandle{o.mHandle}
+{
+    o.mHandle = nullptr;
+}
+
+sampler_t::~sampler_t()
+{
+    if (mHandle) mDevice.destroySampler(mHandle);
+}
+
+sampler make_sampler(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)
+{
+    return sampler_t{filter, border, maxLod, std::move(adjust)};
+}
+
+image_sampler_t::image_sampler_t(image_view view, sampler smp) : mView{std::move(view)}, mSampler{std::move(smp)}
+{
+    const image_t& img = mView->get_image();
+    mLayout = img.target_layout().value_or(vk::ImageLayout::eShaderReadOnlyOptimal);
+}
+
+image_sampler make_image_sampler(image_view view, sampler smp) { return image_sampler_t{std::move(view), std::move(smp)}; }
+
+}  // namespace avk
