@@ -77,14 +77,18 @@ void composition::add_queued_elements()
 void composition::update_and_render(bool withWindow)
 {
     mTimer.tick();
-    // Copy: an update may add or remove elements.
+    // Iterate a snapshot (an update may add elements) and skip any element removed meanwhile
+    // (one that was destroyed during the frame).
+    auto present = [this](invokee* e) {
+        return std::any_of(mElements.begin(), mElements.end(), [e](const entry& x) { return x.element == e; });
+    };
     auto elements = ordered_elements();
     for (auto* e : elements)
-        if (e->is_enabled()) e->update();
+        if (present(e) && e->is_enabled()) e->update();
     if (withWindow) mMainWindow->sync_before_render();
     elements = ordered_elements();
     for (auto* e : elements)
-        if (e->is_render_enabled()) e->render();
+        if (present(e) && e->is_render_enabled()) e->render();
     if (withWindow) mMainWindow->render_frame_end();
 }
 
