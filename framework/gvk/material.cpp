@@ -1,6 +1,7 @@
 #include "gvk/material.hpp"
 #include <cstring>
 #include <unordered_map>
+#include "avk/root.hpp"
 #include "gvk/image_file.hpp"
 
 namespace gvk {
@@ -84,17 +85,24 @@ std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gp
     texture_plan plan = plan_textures(materials);
 
     std::vector<avk::image_sampler> textures;
-    auto addDefault = [&](const std::array<std::uint8_t, 4>& texel) {
-        auto img = avk::create_image_from_pixels(1, 1, vk::Format::eR8G8B8A8Unorm, texel.data(), texel.size(), usage, s);
-        textures.push_back(avk::make_image_sampler(
-            avk::make_image_view(std::move(img)),
-            avk::make_sampler(avk::filter_mode::nearest_neighbor, avk::border_handling_mode::repeat, maxLod)));
-    };
-    if (plan.whiteNeeded) addDefault(white_texel);
-    if (plan.flatNormalNeeded) addDefault(flat_normal_texel);
-    for (const std::string& path : plan.paths) {
-        auto img = create_image_from_file(path, srgb, flip, usage, s);
-        textures.push_back(avk::make_image_sampler(avk::make_image_view(std::move(img)), avk::make_sampler(filter, border, maxLod)));
+    try {
+        auto addDefault = [&](const std::array<std::uint8_t, 4>& texel) {
+            auto img = avk::create_image_from_pixels(1, 1, vk::Format::eR8G8B8A8Unorm, texel.data(), texel.size(), usage, s);
+            textures.push_back(avk::make_image_sampler(
+                avk::make_image_view(std::move(img)),
+                avk::make_sampler(avk::filter_mode::nearest_neighbor, avk::border_handling_mode::repeat, maxLod)));
+        };
+        if (plan.whiteNeeded) addDefault(white_texel);
+        if (plan.flatNormalNeeded) addDefault(flat_normal_texel);
+        for (const std::string& path : plan.paths) {
+            auto img = create_image_from_file(path, srgb, flip, usage, s);
+            textures.push_back(avk::make_image_sampler(avk::make_image_view(std::move(img)), avk::make_sampler(filter, border, maxLod)));
+        }
+    } catch (...) {
+        // Uploads of the textures made so far may still be running; let them finish before the
+        // textures are released.
+        avk::current_root().device().waitIdle();
+        throw;
     }
 
     std::vector<gpu_material_record> records;

@@ -5,3 +5,8 @@ add_executable(unit_models_framework ${CMAKE_SOURCE_DIR}/tests/unit/models_frame
 target_compile_definitions(unit_models_framework PRIVATE MODEL_FIXTURES_DIR="${MODEL_FIXTURES_DIR}")
 target_link_libraries(unit_models_framework PRIVATE gvk GTest::gtest_main)
 gtest_discover_tests(unit_models_framework PROPERTIES LABELS unit)
+
+add_executable(gpu_models_textures ${CMAKE_SOURCE_DIR}/tests/gpu/models_textures_test.cpp)
+target_compile_definitions(gpu_models_textures PRIVATE MODEL_FIXTURES_DIR="${MODEL_FIXTURES_DIR}")
+target_link_libraries(gpu_models_textures PRIVATE gpu_test_support)
+gtest_discover_tests(gpu_models_textures PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
