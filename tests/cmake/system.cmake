@@ -11,3 +11,9 @@ foreach(t ${entry_tests})
     COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_entry.py ${CMAKE_BINARY_DIR} EntryTests.${t})
   set_tests_properties(system.entry.${t} PROPERTIES LABELS system TIMEOUT 180)
 endforeach()
+
+add_executable(ui_probe ${CMAKE_SOURCE_DIR}/tests/system/ui_probe.cpp)
+target_link_libraries(ui_probe PRIVATE gvk)
+add_test(NAME system.ui.pass_drawn_only_while_enabled
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_ui.py ${CMAKE_BINARY_DIR})
+set_tests_properties(system.ui.pass_drawn_only_while_enabled PROPERTIES LABELS system TIMEOUT 180)

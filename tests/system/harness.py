@@ -56,7 +56,7 @@ class RunFolder:
 
 
 class Program:
-    def __init__(self, build_dir, run_folder, display, extra_env=None):
+    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold"):
         env = dict(os.environ)
         env.update({
             "DISPLAY": display,
@@ -70,7 +70,7 @@ class Program:
         self.display = display
         self.stdout_path = run_folder.path / "stdout.txt"
         self.stderr_path = run_folder.path / "stderr.txt"
-        self.proc = subprocess.Popen([str(Path(build_dir).resolve() / "glimmerhold")], cwd=run_folder.path, env=env,
+        self.proc = subprocess.Popen([str(Path(build_dir).resolve() / executable)], cwd=run_folder.path, env=env,
                                      stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
                                      stdin=subprocess.DEVNULL)
 
