@@ -1,5 +1,6 @@
 #include "gvk/context_vulkan.hpp"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <GLFW/glfw3.h>
 #include "avk/errors.hpp"
@@ -90,6 +91,13 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
     vk::InstanceCreateInfo info{{}, &app, static_cast<std::uint32_t>(layers.size()), layers.data(),
                                 static_cast<std::uint32_t>(extensions.size()), extensions.data()};
     mInstance = vk::createInstance(info);
+    // Tear down at exit before the Vulkan layers' own statics go (handlers registered later run
+    // earlier); the context object itself outlives main.
+    static bool exitHandlerRegistered = false;
+    if (!exitHandlerRegistered) {
+        exitHandlerRegistered = true;
+        std::atexit([] { framework_context().finalize(); });
+    }
     if (debugUtils) {
         gCreateMessenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
             mInstance.getProcAddr("vkCreateDebugUtilsMessengerEXT"));
@@ -222,6 +230,13 @@ void context_vulkan::finalize()
     mMessenger = nullptr;
     if (mInstance) mInstance.destroy();
     mInstance = nullptr;
+}
+
+avk::descriptor_cache context_vulkan::create_descriptor_cache(std::string name)
+{
+    int n = mDescriptorCacheCount++;
+    if (name.empty()) name = "descriptor cache #" + std::to_string(n);
+    return avk::descriptor_cache{std::move(name)};
 }
 
 avk::command_pool_t& context_vulkan::command_pool_for(std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags)

@@ -60,14 +60,39 @@ public:
     std::vector<std::shared_ptr<gvk::transform>> mTargets;
 };
 
-// Step helpers shared by both animation kinds (exposed for the tests).
+// Step helpers shared by both animation kinds.
 namespace animation_detail {
-// Advances the clock, wraps and moves the segment index; returns the segment parameter t.
-float step_clock(Animateable& a, const std::vector<double>& times);
+// Advances the clock by `delta`, wraps a looping clock once, moves the segment index forward over
+// every keyframe already reached, and returns the segment parameter t (clamped above at 1 only).
+// Needs at least two keyframes.
+template <typename Keyframes>
+float step_clock(Animateable& a, double delta, const Keyframes& k)
+{
+    const std::size_t n = k.size();
+    a.mTime += delta;
+    if (a.mLoop && a.mTime > k[n - 1].time) {
+        a.mCurrentKeyframe = 0;
+        a.mTime -= k[n - 1].time;
+    }
+    std::size_t i = a.mCurrentKeyframe;
+    while (i + 2 < n && a.mTime >= k[i + 1].time) {
+        ++i;
+        a.mCurrentKeyframe = static_cast<std::uint32_t>(i);
+    }
+    const float start = static_cast<float>(k[i].time);
+    const float end = static_cast<float>(k[i + 1].time);
+    const double numerator = a.mTime - static_cast<double>(start);
+    const double denominator = static_cast<double>(end - start);
+    float t = static_cast<float>(numerator / denominator);
+    // 0/0 happens only at the very instant of a zero-length last segment: it holds the end pose.
+    if (t != t) t = 1.0f;
+    if (t > 1.0f) t = 1.0f;
+    return t;
+}
 // Eased parameter of a smooth segment.
 float ease(float t);
 // Shorter-arc spherical blend of two rotations.
-glm::quat plain_rotation(const glm::quat& from, const glm::quat& to, float t);
+glm::quat plain_rotation(const glm::quat& from, glm::quat to, float t);
 // Catmull-Rom blend per component, normalised (identity for zero length).
 glm::quat spline_rotation(const glm::quat& previous, const glm::quat& from, const glm::quat& to,
                           const glm::quat& following, float t);
