@@ -10,3 +10,8 @@ add_executable(gpu_models_textures ${CMAKE_SOURCE_DIR}/tests/gpu/models_textures
 target_compile_definitions(gpu_models_textures PRIVATE MODEL_FIXTURES_DIR="${MODEL_FIXTURES_DIR}")
 target_link_libraries(gpu_models_textures PRIVATE gpu_test_support)
 gtest_discover_tests(gpu_models_textures PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
+
+add_executable(unit_models_append ${CMAKE_SOURCE_DIR}/tests/unit/models_append_test.cpp)
+target_compile_definitions(unit_models_append PRIVATE MODEL_FIXTURES_DIR="${MODEL_FIXTURES_DIR}")
+target_link_libraries(unit_models_append PRIVATE glimmerhold_app GTest::gtest_main)
+gtest_discover_tests(unit_models_append PROPERTIES LABELS unit)

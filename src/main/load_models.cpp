@@ -1,0 +1,80 @@
+#include "load_models.hpp"
+#include <string>
+#include <tuple>
+#include <vector>
+#include "avk/buffer.hpp"
+#include "avk/image_upload.hpp"
+#include "glimmerhold_app.hpp"
+#include "gvk/context_vulkan.hpp"
+#include "gvk/log.hpp"
+#include "gvk/material.hpp"
+
+void append_mesh_data(const gvk::model_t& model, std::size_t meshIndex, MeshData& target)
+{
+    const auto offset = static_cast<std::uint32_t>(target.positions.size());
+    auto positions = model.positions_for_mesh(meshIndex);
+    auto texCoords = model.texture_coordinates_for_mesh(meshIndex, 0);
+    auto normals = model.normals_for_mesh(meshIndex);
+    auto tangents = model.tangents_for_mesh(meshIndex);
+    auto indices = model.indices_for_mesh(meshIndex);
+    target.positions.insert(target.positions.end(), positions.begin(), positions.end());
+    target.texCoords.insert(target.texCoords.end(), texCoords.begin(), texCoords.end());
+    target.normals.insert(target.normals.end(), normals.begin(), normals.end());
+    target.tangents.insert(target.tangents.end(), tangents.begin(), tangents.end());
+    target.indices.reserve(target.indices.size() + indices.size());
+    for (std::uint32_t i : indices) target.indices.push_back(i + offset);
+}
+
+namespace {
+// A device-local buffer of `data`, filled under its own sync whose command buffer the main window
+// keeps until its frame has passed.
+template <typename Meta, typename T>
+avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, const Meta&), const std::vector<T>& data,
+                   avk::queue& queue, gvk::window& window)
+{
+    auto buffer = make(avk::memory_usage::device, {}, Meta::create_from_element_size(sizeof(T), data.size()));
+    (void)buffer->fill(data.data(), avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
+    return buffer;
+}
+}  // namespace
+
+void glimmerhold_app::load_models()
+{
+    gvk::window& window = *gvk::framework_context().main_window();
+    std::vector<gvk::material_config> materials;
+
+    for (auto& renderable : mRenderables) {
+        const std::string path = renderable->mModelPath;
+        gvk::model model = gvk::import_model_file(path, gvk::model_import_flags);
+        for (auto& [material, meshIndices] : gvk::materials_with_meshes(*model)) {
+            MeshData m{};
+            for (std::size_t k : meshIndices) append_mesh_data(*model, k, m);
+            // Vulkan has no empty buffers, and an empty group would draw nothing anyway.
+            if (m.positions.empty() || m.indices.empty()) {
+                LOG_WARNING("A material group of '{}' has no {}; it is left out.", path,
+                            m.positions.empty() ? "vertices" : "triangles");
+                continue;
+            }
+            materials.push_back(material);
+            m.materialIndex = static_cast<std::int32_t>(materials.size() - 1);
+            m.positionBuffer = upload(&avk::make_vertex_buffer, m.positions, *mQueue, window);
+            m.texCoordBuffer = upload(&avk::make_vertex_buffer, m.texCoords, *mQueue, window);
+            m.normalBuffer = upload(&avk::make_vertex_buffer, m.normals, *mQueue, window);
+            m.tangentBuffer = upload(&avk::make_vertex_buffer, m.tangents, *mQueue, window);
+            m.indexBuffer = upload(&avk::make_index_buffer, m.indices, *mQueue, window);
+            renderable->mMeshes.push_back(std::move(m));
+        }
+    }
+
+    auto [records, textures] = gvk::gpu_materials_from_records(
+        materials, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,
+        avk::sync_with_handlers(*mQueue, window.command_buffer_lifetime_handler()));
+
+    if (!records.empty()) {
+        mMaterialBuffer = avk::make_storage_buffer(
+            avk::memory_usage::host_visible, {},
+            avk::storage_buffer_meta::create_from_element_size(sizeof(gvk::gpu_material_record), records.size()));
+        (void)mMaterialBuffer->fill(records.data(), avk::sync_not_required());
+    }
+    mTextures = std::move(textures);
+}
