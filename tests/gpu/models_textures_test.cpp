@@ -9,6 +9,7 @@
 #include "avk/buffer.hpp"
 #include "avk/image_upload.hpp"
 #include "gpu_test_support.hpp"
+#include "models_readback.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/image_file.hpp"
 #include "gvk/material.hpp"
@@ -20,57 +21,6 @@ const std::string fixtures = MODEL_FIXTURES_DIR;
 avk::sync upload_sync()
 {
     return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler());
-}
-
-// Texels of one mip level (RGBA8), copied out of the image, which is left in its layout.
-std::vector<std::uint8_t> read_level(avk::image_t& img, std::uint32_t level)
-{
-    const std::uint32_t w = std::max(1u, img.extent().width >> level);
-    const std::uint32_t h = std::max(1u, img.extent().height >> level);
-    const std::size_t bytes = std::size_t{w} * h * 4;
-    avk::buffer_t staging{avk::memory_usage::host_visible, vk::BufferUsageFlagBits::eTransferDst,
-                          avk::buffer_meta{bytes, 1, vk::BufferUsageFlagBits::eTransferDst}};
-    auto& q = gputest::queue();
-    auto cb = avk::command_pool_for_sync(q.family_index()).new_command_buffer();
-    cb->begin_recording();
-    const vk::ImageSubresourceRange range{vk::ImageAspectFlagBits::eColor, level, 1, 0, 1};
-    const vk::ImageLayout resting = img.current_layout();
-    vk::ImageMemoryBarrier toSrc{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead, resting,
-                                 vk::ImageLayout::eTransferSrcOptimal, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED,
-                                 img.handle(), range};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, nullptr,
-                                 nullptr, toSrc);
-    vk::BufferImageCopy region{0, 0, 0, {vk::ImageAspectFlagBits::eColor, level, 0, 1}, {0, 0, 0}, {w, h, 1}};
-    cb->handle().copyImageToBuffer(img.handle(), vk::ImageLayout::eTransferSrcOptimal, staging.handle(), region);
-    vk::ImageMemoryBarrier back{vk::AccessFlagBits::eTransferRead, vk::AccessFlagBits::eMemoryRead,
-                                vk::ImageLayout::eTransferSrcOptimal, resting, VK_QUEUE_FAMILY_IGNORED,
-                                VK_QUEUE_FAMILY_IGNORED, img.handle(), range};
-    vk::MemoryBarrier hostRead{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
-                                 vk::PipelineStageFlagBits::eAllCommands | vk::PipelineStageFlagBits::eHost, {}, hostRead,
-                                 nullptr, back);
-    cb->end_recording();
-    q.submit(cb.get());
-    q.handle().waitIdle();
-    std::vector<std::uint8_t> out(bytes);
-    staging.read(out.data(), q);
-    return out;
-}
-
-struct file_pixels {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;  // rows top to bottom as stored in the file
-};
-file_pixels decode(const std::string& path)
-{
-    file_pixels p;
-    int comp = 0;
-    stbi_set_flip_vertically_on_load_thread(0);
-    stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &comp, 4);
-    EXPECT_NE(data, nullptr) << path;
-    if (data) p.rgba.assign(data, data + std::size_t(p.w) * p.h * 4);
-    stbi_image_free(data);
-    return p;
 }
 
 // Box average of the 2x2 texels of `src` (w x h) that make texel (x, y) of the next level.
@@ -94,7 +44,7 @@ std::vector<int> halve(const std::vector<int>& src, int w, int h, int& nw, int& 
 TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
 {
     const std::string path = fixtures + "/textures/checker.png";
-    const file_pixels file = decode(path);
+    const modeltest::file_pixels file = modeltest::decode(path, false);
     ASSERT_EQ(file.w, 4);
     for (bool flip : {false, true}) {
         SCOPED_TRACE(flip ? "flipped" : "as stored");
@@ -103,7 +53,7 @@ TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
         EXPECT_EQ(img->info().mipLevels, 3u);
         EXPECT_EQ(img->current_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
         EXPECT_EQ(img->target_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
-        auto level0 = read_level(*img, 0);
+        auto level0 = modeltest::read_level(*img, 0);
         std::vector<int> expected(level0.size());
         for (int y = 0; y < 4; ++y) {
             const int srcRow = flip ? 3 - y : y;
@@ -116,7 +66,7 @@ TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
             expected = halve(expected, w, h, nw, nh);
             w = nw;
             h = nh;
-            auto got = read_level(*img, level);
+            auto got = modeltest::read_level(*img, level);
             ASSERT_EQ(got.size(), expected.size());
             for (std::size_t i = 0; i < got.size(); ++i)
                 EXPECT_NEAR(int(got[i]), expected[i], 1) << "level " << level << " byte " << i;
@@ -131,13 +81,13 @@ TEST(ImageFromFile, UsageDecidesFormatLevelsAndLayout)
     auto mipped = gvk::create_image_from_file(path, true, true, avk::general_texture, upload_sync());
     EXPECT_EQ(mipped->format(), vk::Format::eR8G8B8A8Srgb);
     EXPECT_EQ(mipped->info().mipLevels, 3u);  // 5x3, 2x1, 1x1
-    EXPECT_EQ(read_level(*mipped, 2).size(), 4u);
+    EXPECT_EQ(modeltest::read_level(*mipped, 2).size(), 4u);
     const auto plainUsage = avk::image_usage::transfer_source | avk::image_usage::sampled | avk::image_usage::read_only;
     auto plain = gvk::create_image_from_file(path, false, false, plainUsage, upload_sync());
     EXPECT_EQ(plain->info().mipLevels, 1u);
     EXPECT_EQ(plain->current_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
-    const file_pixels file = decode(path);
-    auto level0 = read_level(*plain, 0);
+    const modeltest::file_pixels file = modeltest::decode(path, false);
+    auto level0 = modeltest::read_level(*plain, 0);
     EXPECT_EQ(level0, file.rgba);
     EXPECT_EQ(static_cast<std::uint32_t>(avk::general_texture), 0x10807u);
     gputest::finish_gpu_work();
@@ -169,8 +119,8 @@ TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
     ASSERT_EQ(records.size(), 3u);
     // white, flat normal, checker (named by both models), normal map.
     ASSERT_EQ(textures.size(), 4u);
-    EXPECT_EQ(read_level(textures[0]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{255, 255, 255, 255}));
-    EXPECT_EQ(read_level(textures[1]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{127, 127, 255, 0}));
+    EXPECT_EQ(modeltest::read_level(textures[0]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(modeltest::read_level(textures[1]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{127, 127, 255, 0}));
     EXPECT_EQ(textures[2]->get_image_view().get_image().extent().width, 4u);
     EXPECT_EQ(textures[3]->get_image_view().get_image().extent().width, 5u);
     EXPECT_EQ(textures[2]->get_image_view().get_image().info().mipLevels, 3u);
