@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <fmt/format.h>
 #include "gvk/errors.hpp"
 #include "gvk/log.hpp"
 
 namespace gvk {
+
+static_assert(model_import_flags == (aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_PreTransformVertices));
 
 model_t::model_t(std::unique_ptr<Assimp::Importer> importer, std::string path)
     : mImporter{std::move(importer)}, mPath{std::move(path)}

@@ -6,6 +6,7 @@
 #include "avk/image_upload.hpp"
 #include "glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
+#include "gvk/errors.hpp"
 #include "gvk/log.hpp"
 #include "gvk/material.hpp"
 
@@ -40,7 +41,9 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
 
 void glimmerhold_app::load_models()
 {
-    gvk::window& window = *gvk::framework_context().main_window();
+    gvk::window* mainWindow = gvk::framework_context().main_window();
+    if (!mainWindow) throw gvk::logic_error("Models can not be loaded before the main window exists.");
+    gvk::window& window = *mainWindow;
     std::vector<gvk::material_config> materials;
 
     for (auto& renderable : mRenderables) {

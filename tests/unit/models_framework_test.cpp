@@ -2,6 +2,7 @@
 // per-mesh stream readers with their defaults and warnings, the texture-list plan and the record.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <assimp/scene.h>
@@ -76,6 +77,15 @@ TEST(MaterialGrouping, EqualDescriptionsShareAGroupWhateverTheirNameTwoSidedOrBl
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen.size(), m->num_meshes());
     EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end()) << "a mesh is in two groups";
+}
+
+TEST(MaterialDescription, AModelPathWithoutDirectoryNamesTexturesInTheWorkingDirectory)
+{
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(fixtures);
+    auto m = gvk::import_model_file("textured_b.gltf", gvk::model_import_flags);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(m->material_config_for_mesh(0).mTexturePaths[0], "textures/checker.png");
 }
 
 TEST(MaterialGrouping, EqualityIgnoresOnlyTheDescriptiveSettings)
