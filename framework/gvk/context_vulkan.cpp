@@ -1,5 +1,6 @@
 #include "gvk/context_vulkan.hpp"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <GLFW/glfw3.h>
 #include "avk/errors.hpp"
@@ -90,6 +91,13 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
     vk::InstanceCreateInfo info{{}, &app, static_cast<std::uint32_t>(layers.size()), layers.data(),
                                 static_cast<std::uint32_t>(extensions.size()), extensions.data()};
     mInstance = vk::createInstance(info);
+    // Tear down at exit before the Vulkan layers' own statics go (handlers registered later run
+    // earlier); the context object itself outlives main.
+    static bool exitHandlerRegistered = false;
+    if (!exitHandlerRegistered) {
+        exitHandlerRegistered = true;
+        std::atexit([] { framework_context().finalize(); });
+    }
     if (debugUtils) {
         gCreateMessenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
             mInstance.getProcAddr("vkCreateDebugUtilsMessengerEXT"));

@@ -19,3 +19,7 @@ gtest_discover_tests(unit_settings PROPERTIES LABELS unit)
 add_executable(unit_composition ${CMAKE_SOURCE_DIR}/tests/unit/composition_test.cpp)
 target_link_libraries(unit_composition PRIVATE gvk GTest::gtest_main)
 gtest_discover_tests(unit_composition PROPERTIES LABELS unit)
+
+add_executable(unit_framework ${CMAKE_SOURCE_DIR}/tests/unit/framework_test.cpp)
+target_link_libraries(unit_framework PRIVATE gvk GTest::gtest_main)
+gtest_discover_tests(unit_framework PROPERTIES LABELS unit)

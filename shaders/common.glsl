@@ -1,0 +1,104 @@
+// Shared declarations of the scene and light shaders.
+
+// Camera block at (0, 1): 80 bytes.
+struct CameraData {
+    vec4 position;       // camera position, w = 1
+    mat4 viewProjection; // projection * view
+};
+
+// One light as the light buffers hold it: 96 bytes, type at byte 80.
+struct GpuLight {
+    vec4 color;          // rgb = colour * intensity
+    vec4 direction;      // xyz = pointing direction, not normalised
+    vec4 position;       // xyz = world position
+    float cosHalfOuterAngle;
+    float cosHalfInnerAngle;
+    float falloff;
+    float pad0;
+    vec3 attenuation;    // constant, linear, quadratic
+    float pad1;
+    int type;            // 2 = point, 3 = spot
+    int pad2;
+    int pad3;
+    int pad4;
+};
+
+// G-buffer layout (written by gbuffer.frag and irrlicht.frag):
+//   A1 = (albedo.rgb, specular strength)
+//   A2 = (world position, 1 where a surface was drawn, 0 for the cleared background)
+//   A3 = (unit normal, specular exponent)
+//   A5 = (emitted colour, 1): the bright colour that feeds the bloom
+struct Surface {
+    vec3 albedo;
+    float specularStrength;
+    vec3 position;
+    bool present;
+    vec3 normal;
+    float specularExponent;
+};
+
+Surface unpack_surface(vec4 a1, vec4 a2, vec4 a3)
+{
+    Surface s;
+    s.albedo = a1.rgb;
+    s.specularStrength = a1.a;
+    s.position = a2.xyz;
+    s.present = a2.w > 0.5;
+    s.normal = normalize(a3.xyz);
+    s.specularExponent = max(a3.w, 1.0);
+    return s;
+}
+
+float attenuation_at(vec3 att, float d)
+{
+    return 1.0 / max(att.x + att.y * d + att.z * d * d, 1e-4);
+}
+
+// Diffuse plus Blinn-Phong highlight of one light on one surface, before attenuation.
+vec3 shade(Surface s, vec3 toLight, vec3 toEye, vec3 lightColor)
+{
+    float nl = dot(s.normal, toLight);
+    if (nl <= 0.0) {
+        return vec3(0.0);
+    }
+    vec3 h = normalize(toLight + toEye);
+    float spec = s.specularStrength * pow(max(dot(s.normal, h), 0.0), s.specularExponent);
+    return lightColor * (s.albedo * nl + vec3(spec));
+}
+
+// Spot cone: 1 inside the inner cone, 0 outside the outer one, shaped by falloff between.
+float spot_cone(GpuLight light, vec3 fromLight)
+{
+    vec3 axis = normalize(light.direction.xyz);
+    float c = dot(fromLight, axis);
+    float width = max(light.cosHalfInnerAngle - light.cosHalfOuterAngle, 1e-4);
+    float t = clamp((c - light.cosHalfOuterAngle) / width, 0.0, 1.0);
+    t = t * t * (3.0 - 2.0 * t);
+    return pow(t, max(light.falloff, 1e-3));
+}
+
+// Distance at which the light volume ends: half the distance at which the attenuated
+// brightest channel falls to 1/256 (the program scales the volume that way).
+float volume_radius(GpuLight light)
+{
+    float m = max(light.color.r, max(light.color.g, light.color.b));
+    vec3 a = light.attenuation;
+    if (a.z <= 0.0) {
+        return a.y > 0.0 ? max(m * 256.0 - a.x, 0.0) / a.y * 0.5 : 1e30;
+    }
+    float disc = a.y * a.y - (a.x - m * 256.0) * (a.z * 4.0);
+    return disc > 0.0 ? (sqrt(disc) - a.y) / (a.z + a.z) * 0.5 : 0.0;
+}
+
+// Point-light contribution at a surface: attenuation 1 / (c + l*d + q*d*d), faded out over
+// the last fifth of the light volume so that its border leaves no seam.
+vec3 point_light(GpuLight light, Surface s, vec3 eye, out vec3 toLight, out float dist)
+{
+    vec3 d = light.position.xyz - s.position;
+    dist = length(d);
+    toLight = d / max(dist, 1e-5);
+    float radius = volume_radius(light);
+    float edge = clamp((radius - dist) / max(radius * 0.2, 1e-4), 0.0, 1.0);
+    vec3 toEye = normalize(eye - s.position);
+    return shade(s, toLight, toEye, light.color.rgb) * attenuation_at(light.attenuation, dist) * edge;
+}

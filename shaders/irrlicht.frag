@@ -1,0 +1,22 @@
+#version 450
+
+layout(location = 0) in vec3 inWorldPosition;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in float inBand;
+
+layout(location = 0) out vec4 outAlbedo;   // A1
+layout(location = 1) out vec4 outPosition; // A2
+layout(location = 2) out vec4 outNormal;   // A3
+layout(location = 3) out vec4 outBright;   // A5
+
+void main()
+{
+    vec3 c = inColor.rgb;
+    float band = smoothstep(0.6, 1.0, inBand);
+    outAlbedo = vec4(c, 0.5);
+    outPosition = vec4(inWorldPosition, 1.0);
+    outNormal = vec4(normalize(inNormal), 64.0);
+    // Bulbs glow in their light's colour; the band glows a little brighter.
+    outBright = vec4(clamp(c * (0.9 + 0.6 * band), 0.0, 1.0), 1.0);
+}

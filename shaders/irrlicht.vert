@@ -1,0 +1,33 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#include "common.glsl"
+
+// The light-show bulbs: the bulb mesh placed, scaled and coloured by one light.
+
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec2 inTexCoord;
+layout(location = 2) in vec3 inNormal;
+layout(location = 3) in vec3 inTangent;
+
+layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
+
+layout(push_constant) uniform BulbPushConstants {
+    mat4 model;
+    vec4 color;
+} pc;
+
+layout(location = 0) out vec3 outWorldPosition;
+layout(location = 1) out vec3 outNormal;
+layout(location = 2) out vec4 outColor;
+layout(location = 3) out float outBand;
+
+void main()
+{
+    vec4 world = pc.model * vec4(inPosition, 1.0);
+    outWorldPosition = world.xyz;
+    outNormal = mat3(pc.model) * inNormal;
+    outColor = pc.color;
+    // A faint band around the bulb's equator (along its tangent direction), like a filament.
+    outBand = (1.0 - abs(inTexCoord.y * 2.0 - 1.0)) * length(inTangent);
+    gl_Position = camera.viewProjection * world;
+}

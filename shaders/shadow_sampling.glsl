@@ -1,0 +1,40 @@
+// Shadow test of a spotlight: requires `shadowMatrices` (matrix k for layer k) and the
+// comparison sampler `shadowMap` (LESS_OR_EQUAL) to be declared. Returns the lit fraction
+// from a 3 x 3 filter of comparison samples.
+float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight)
+{
+    if (layer < 0) {
+        return 1.0;
+    }
+    // Nudge the point off the surface, more at grazing angles.
+    float slope = 1.0 - clamp(dot(normal, toLight), 0.0, 1.0);
+    vec4 clip = shadowMatrices[layer] * vec4(position + normal * (0.02 + 0.04 * slope), 1.0);
+    if (clip.w <= 0.0) {
+        return 1.0;
+    }
+    vec3 ndc = clip.xyz / clip.w;
+    if (abs(ndc.x) > 1.0 || abs(ndc.y) > 1.0 || ndc.z > 1.0 || ndc.z < 0.0) {
+        return 1.0;
+    }
+    vec2 uv = ndc.xy * 0.5 + 0.5;
+    vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0).xy);
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            lit += texture(shadowMap, vec4(uv + vec2(x, y) * texel * 1.25, float(layer), ndc.z));
+        }
+    }
+    return lit / 9.0;
+}
+
+vec3 spot_light(GpuLight light, Surface s, vec3 eye, int layer)
+{
+    vec3 toLight;
+    float dist;
+    vec3 c = point_light(light, s, eye, toLight, dist);
+    float cone = spot_cone(light, -toLight);
+    if (cone <= 0.0) {
+        return vec3(0.0);
+    }
+    return c * cone * shadow_factor(layer, s.position, s.normal, toLight);
+}
