@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include "avk/errors.hpp"
 #include "light_show.hpp"
 
 namespace {
@@ -227,4 +228,19 @@ TEST(SceneRandomFloat, PacksFourReducedBytesLowFirstAndStaysBelowTheTopOfTheRang
     EXPECT_GE(lowest, 0.0f);
     EXPECT_LE(highest, 254.0f / 255.0f + 1e-6f);
     EXPECT_GT(highest, 0.9f);
+}
+
+TEST(SceneLightShow, DrawWithoutBulbOrWithoutActiveLightsRecordsNothing)
+{
+    // An empty command buffer throws the framework's error as soon as anything is recorded into it.
+    avk::command_buffer none;
+    LightShow noBulb{3, nullptr};
+    EXPECT_NO_THROW(noBulb.draw(none, vk::PipelineLayout{}));
+    auto bulb = std::make_shared<Renderable>("assets/emissive_sphere.gltf", true);
+    bulb->mMeshes.emplace_back();
+    LightShow dark{3, bulb};
+    for (auto& l : dark.mLights) l->mActive = false;
+    EXPECT_NO_THROW(dark.draw(none, vk::PipelineLayout{}));
+    dark.mLights[1]->mActive = true;
+    EXPECT_THROW(dark.draw(none, vk::PipelineLayout{}), avk::logic_error);
 }

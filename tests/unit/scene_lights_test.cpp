@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include "avk/errors.hpp"
 #include "scene_lights.hpp"
 
 namespace {
@@ -175,4 +176,23 @@ TEST(SceneLights, SwingsPointTheSpotlightAndItsFixtureAlike)
     auto& first = *f.lights.animations[1];
     first.animate(3.0);
     expect_near(pointing(*f.lights.spotlights[2]), {-h, -h, 0});
+}
+
+TEST(SceneRenderable, ConstructionAndRecordingRules)
+{
+    Renderable r{"assets/door.gltf", false};
+    EXPECT_EQ(r.mModelPath, "assets/door.gltf");
+    EXPECT_FALSE(r.mCastsShadow);
+    EXPECT_TRUE(r.mVisible);
+    EXPECT_EQ(r.mEmissiveColor, glm::vec4(0));
+    EXPECT_TRUE(r.mMeshes.empty());
+    EXPECT_EQ(r.local_matrix(), glm::mat4(1.0f));
+    // An empty command buffer throws as soon as anything is recorded: the skipped cases record nothing.
+    avk::command_buffer none;
+    r.mMeshes.emplace_back();
+    EXPECT_NO_THROW(r.draw(none, vk::PipelineLayout{}, true));
+    r.mVisible = false;
+    EXPECT_NO_THROW(r.draw(none, vk::PipelineLayout{}, false));
+    r.mVisible = true;
+    EXPECT_THROW(r.draw(none, vk::PipelineLayout{}, false), avk::logic_error);
 }
