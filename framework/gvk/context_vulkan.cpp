@@ -232,6 +232,13 @@ void context_vulkan::finalize()
     mInstance = nullptr;
 }
 
+avk::descriptor_cache context_vulkan::create_descriptor_cache(std::string name)
+{
+    int n = mDescriptorCacheCount++;
+    if (name.empty()) name = "descriptor cache #" + std::to_string(n);
+    return avk::descriptor_cache{std::move(name)};
+}
+
 avk::command_pool_t& context_vulkan::command_pool_for(std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags)
 {
     std::lock_guard lock{mPoolMutex};

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 #include "avk/command_buffer.hpp"
+#include "avk/descriptor_cache.hpp"
 #include "avk/queue.hpp"
 #include "avk/root.hpp"
 #include "gvk/window.hpp"
@@ -46,6 +47,9 @@ public:
     const vk::PhysicalDeviceProperties& physical_device_properties() const { return mProperties; }
     bool dynamic_sampled_image_indexing_enabled() const { return mDynamicIndexing; }
 
+    // A new descriptor cache; an empty name gets a generated one ("descriptor cache #N").
+    avk::descriptor_cache create_descriptor_cache(std::string name = {});
+
     // Command pool of the calling thread for a family and flags.
     avk::command_pool_t& command_pool_for(std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags);
 
@@ -80,7 +84,7 @@ private:
     std::mutex mWorkMutex;
     std::vector<std::function<void()>> mMainThreadWork;
     std::thread::id mMainThread;
-    bool mGlfwInitialised = false;
+    int mDescriptorCacheCount = 0;
 };
 
 context_vulkan& framework_context();
