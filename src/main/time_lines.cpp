@@ -1,4 +1,5 @@
 #include "time_lines.hpp"
+#include "glimmerhold_app.hpp"
 #include <glm/gtc/quaternion.hpp>
 
 namespace {
@@ -101,4 +102,11 @@ std::unique_ptr<AnimateableTransform> make_camera_flight(std::shared_ptr<gvk::tr
     }
     f->add_keyframe(key(108.0, hall, identity, false));
     return f;
+}
+
+void add_scene_time_lines(glimmerhold_app& app)
+{
+    auto lines = make_scene_time_lines(app.mWallLeft, app.mWallRight, app.mWallFront, app.mWallBack, app.mDoor,
+                                       app.mSky);
+    for (auto& line : lines) app.mAnimations.push_back(std::move(line));
 }
