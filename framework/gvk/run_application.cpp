@@ -7,7 +7,14 @@ void run_application_with(const std::string& applicationName, window* mainWindow
     auto& ctx = framework_context();
     ctx.initialize(applicationName);
     composition loop{mainWindow, std::move(invokees)};
-    loop.start();
+    try {
+        loop.start();
+    } catch (...) {
+        // The invokees are destroyed right after this (while the error travels to main): let the
+        // GPU finish what was submitted, so nothing they own is still in use.
+        if (ctx.is_initialized()) ctx.device().waitIdle();
+        throw;
+    }
 }
 
 }  // namespace gvk
