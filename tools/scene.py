@@ -66,13 +66,22 @@ def scene_base():
     return [tiles, brick, wood, plaster]
 
 
+SPOTLIGHT_MOUNTS = [(x, z) for x in (-3.0, 3.0) for z in (-15.0, -10.0)]
+SPOTLIGHT_Y = 3.0
+
+
 def ceiling():
-    plaster, wood = Mesh(PLASTER), Mesh(WOOD)
+    plaster, wood, metal = Mesh(PLASTER), Mesh(WOOD), Mesh(METAL)
     plaster.box((-HALL_X - WALL_T, HEIGHT, FRONT_Z - WALL_T), (HALL_X + WALL_T, HEIGHT + 0.2, BACK_Z + WALL_T),
                 tile=2.0)
     for z in (-2.0, -7.11, -12.5):
         wood.box((-HALL_X, HEIGHT - 0.25, z - 0.15), (HALL_X, HEIGHT, z + 0.15), tile=1.0)
-    return [plaster, wood]
+    # Hangers above the four spotlights; they end clear of the swinging lamps (whose
+    # housings reach about 0.41 from the lamp).
+    for x, z in SPOTLIGHT_MOUNTS:
+        metal.box((x - 0.015, SPOTLIGHT_Y + 0.45, z - 0.015), (x + 0.015, HEIGHT, z + 0.015), tile=0.5)
+        metal.box((x - 0.08, HEIGHT - 0.02, z - 0.08), (x + 0.08, HEIGHT, z + 0.08), tile=0.5)
+    return [plaster, wood, metal]
 
 
 def wall(side):
