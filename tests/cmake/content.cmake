@@ -14,3 +14,7 @@ add_test(NAME shader_interface
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/unit/shader_interface_test.py
           --spirv-cross ${SPIRV_CROSS} ${CMAKE_BINARY_DIR}/shaders)
 set_tests_properties(shader_interface PROPERTIES LABELS unit)
+
+add_test(NAME content_generator
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/unit/content_generator_test.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(content_generator PROPERTIES LABELS unit)
