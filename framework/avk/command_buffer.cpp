@@ -85,6 +85,12 @@ void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initi
     mHandle.drawIndexed(static_cast<std::uint32_t>(indexBuffer.meta().element_count), 1, 0, 0, 0);
 }
 
+void command_buffer_t::bind_descriptors(vk::PipelineLayout layout, const std::vector<vk::DescriptorSet>& sets)
+{
+    if (sets.empty()) return;
+    mHandle.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, layout, 0, sets, nullptr);
+}
+
 void command_buffer_t::invoke_post_execution_handlers()
 {
     auto handlers = std::move(mPostExecution);

@@ -45,6 +45,9 @@ public:
     // Binds the index buffer and the vertex buffers 0..n-1 (offsets 0) and draws all indices once.
     void draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers);
 
+    // Binds descriptor sets 0..n-1 at the graphics bind point with the given layout.
+    void bind_descriptors(vk::PipelineLayout layout, const std::vector<vk::DescriptorSet>& sets);
+
     // Keeps an object alive until the command buffer is destroyed (staging buffers and the like).
     void keep_alive(std::any object) { mKeepAlive.push_back(std::move(object)); }
     // Runs after the command buffer has been submitted (layout bookkeeping).

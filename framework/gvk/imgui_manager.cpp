@@ -1,0 +1,146 @@
+#include "gvk/imgui_manager.hpp"
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_vulkan.h>
+#include "avk/image.hpp"
+#include "gvk/context_vulkan.hpp"
+#include "gvk/errors.hpp"
+
+namespace gvk {
+
+namespace {
+void check_vk(VkResult r)
+{
+    if (r != VK_SUCCESS) throw runtime_error("Vulkan call of the UI failed with code " + std::to_string(static_cast<int>(r)));
+}
+}  // namespace
+
+imgui_manager::imgui_manager(avk::queue& q, std::string name, std::optional<avk::renderpass> renderpass)
+    : invokee{std::move(name)}, mQueue{&q}, mRenderpass{std::move(renderpass)}
+{
+}
+
+imgui_manager::~imgui_manager() { shutdown(); }
+
+void imgui_manager::initialize()
+{
+    auto& ctx = framework_context();
+    window* wnd = ctx.main_window();
+    if (!wnd || !wnd->has_surface()) return;  // nothing to draw on
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForVulkan(wnd->handle(), false);
+    auto& hooks = wnd->input_hooks();
+    auto accepting = [this] { return mAcceptInput && is_enabled(); };
+    hooks.key = [accepting](GLFWwindow* w, int k, int sc, int a, int m) {
+        if (accepting()) ImGui_ImplGlfw_KeyCallback(w, k, sc, a, m);
+    };
+    hooks.character = [accepting](GLFWwindow* w, unsigned int c) {
+        if (accepting()) ImGui_ImplGlfw_CharCallback(w, c);
+    };
+    hooks.mouse_button = [accepting](GLFWwindow* w, int b, int a, int m) {
+        if (accepting()) ImGui_ImplGlfw_MouseButtonCallback(w, b, a, m);
+    };
+    hooks.scroll = [accepting](GLFWwindow* w, double x, double y) {
+        if (accepting()) ImGui_ImplGlfw_ScrollCallback(w, x, y);
+    };
+
+    vk::DescriptorPoolSize sizes[] = {{vk::DescriptorType::eCombinedImageSampler, 16}};
+    mDescriptorPool = ctx.device().createDescriptorPool(
+        vk::DescriptorPoolCreateInfo{vk::DescriptorPoolCreateFlagBits::eFreeDescriptorSet, 16, 1, sizes});
+
+    if (!mRenderpass) {
+        // Draws over what the application left on the back buffer.
+        avk::renderpass_t::description d;
+        d.attachments.push_back(vk::AttachmentDescription{
+            {}, wnd->swap_chain_format(), vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eLoad,
+            vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+            vk::ImageLayout::eColorAttachmentOptimal, vk::ImageLayout::eColorAttachmentOptimal});
+        d.clearValues.push_back(vk::ClearColorValue{std::array<float, 4>{0, 0, 0, 0}});
+        avk::renderpass_t::description::subpass sp;
+        sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
+        d.subpasses.push_back(sp);
+        d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
+                                                       vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
+                                                       vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
+        d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
+                                                       vk::PipelineStageFlagBits::eAllCommands,
+                                                       vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
+        mRenderpass = avk::renderpass{avk::renderpass_t{std::move(d)}};
+    }
+
+    ImGui_ImplVulkan_InitInfo info{};
+    info.Instance = static_cast<VkInstance>(ctx.vulkan_instance());
+    info.PhysicalDevice = static_cast<VkPhysicalDevice>(ctx.physical_device());
+    info.Device = static_cast<VkDevice>(ctx.device());
+    info.QueueFamily = mQueue->family_index();
+    info.Queue = static_cast<VkQueue>(mQueue->handle());
+    info.DescriptorPool = static_cast<VkDescriptorPool>(mDescriptorPool);
+    info.Subpass = 0;
+    auto images = static_cast<std::uint32_t>(wnd->number_of_backbuffers());
+    info.MinImageCount = images < 2 ? 2 : images;
+    info.ImageCount = info.MinImageCount;
+    info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
+    info.CheckVkResultFn = check_vk;
+    ImGui_ImplVulkan_Init(&info, static_cast<VkRenderPass>((*mRenderpass)->handle()));
+
+    auto cb = ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    cb->begin_recording();
+    ImGui_ImplVulkan_CreateFontsTexture(static_cast<VkCommandBuffer>(cb->handle()));
+    cb->end_recording();
+    mQueue->submit(cb.get());
+    mQueue->handle().waitIdle();
+    ImGui_ImplVulkan_DestroyFontUploadObjects();
+    mInitialised = true;
+}
+
+void imgui_manager::update() {}
+
+void imgui_manager::render()
+{
+    if (!mInitialised) return;
+    auto& ctx = framework_context();
+    window* wnd = ctx.main_window();
+    ImGuiIO& io = ImGui::GetIO();
+    if (mAcceptInput) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+    else io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+
+    ImGui_ImplVulkan_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    for (auto& c : mCallbacks) c();
+    ImGui::Render();
+
+    auto cb = ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    cb->begin_recording();
+    auto& back = wnd->current_backbuffer();
+    back.image_view_at(0).get_image().transition_to(vk::ImageLayout::eColorAttachmentOptimal, *cb);
+    cb->begin_render_pass_for_framebuffer(**mRenderpass, back);
+    ImGui_ImplVulkan_RenderDrawData(ImGui::GetDrawData(), static_cast<VkCommandBuffer>(cb->handle()));
+    cb->end_render_pass();
+    cb->end_recording();
+    mQueue->submit(cb.get());
+    wnd->handle_command_buffer_lifetime(std::move(cb));
+}
+
+void imgui_manager::finalize() { shutdown(); }
+
+void imgui_manager::shutdown()
+{
+    if (!mInitialised) return;
+    mInitialised = false;
+    auto& ctx = framework_context();
+    if (auto* wnd = ctx.main_window()) wnd->input_hooks() = {};
+    ImGui_ImplVulkan_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    if (ctx.is_initialized()) {
+        ctx.device().destroyDescriptorPool(mDescriptorPool);
+        mRenderpass.reset();
+    }
+}
+
+}  // namespace gvk

@@ -1,0 +1,367 @@
+#include "gvk/window.hpp"
+#include <algorithm>
+#include <GLFW/glfw3.h>
+#include "avk/errors.hpp"
+#include "avk/image.hpp"
+#include "avk/log.hpp"
+#include "avk/root.hpp"
+#include "gvk/composition.hpp"
+#include "gvk/context_vulkan.hpp"
+#include "gvk/errors.hpp"
+
+namespace gvk {
+
+namespace {
+
+void ensure_glfw()
+{
+    static bool initialised = false;
+    if (!initialised) {
+        glfwSetErrorCallback([](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
+        if (!glfwInit()) throw runtime_error("GLFW could not be initialised.");
+        initialised = true;
+    }
+}
+
+window_base* owner(GLFWwindow* w) { return static_cast<window_base*>(glfwGetWindowUserPointer(w)); }
+
+void key_callback(GLFWwindow* w, int key, int scancode, int action, int mods)
+{
+    if (auto* c = current_composition()) c->pending_input().on_key(key, action);
+    if (auto* o = owner(w); o && o->input_hooks().key) o->input_hooks().key(w, key, scancode, action, mods);
+}
+void char_callback(GLFWwindow* w, unsigned int ch)
+{
+    if (auto* o = owner(w); o && o->input_hooks().character) o->input_hooks().character(w, ch);
+}
+void mouse_button_callback(GLFWwindow* w, int button, int action, int mods)
+{
+    if (auto* c = current_composition()) c->pending_input().on_mouse_button(button, action);
+    if (auto* o = owner(w); o && o->input_hooks().mouse_button) o->input_hooks().mouse_button(w, button, action, mods);
+}
+void cursor_callback(GLFWwindow* w, double x, double y)
+{
+    if (auto* c = current_composition()) c->pending_input().on_cursor({x, y});
+}
+void scroll_callback(GLFWwindow* w, double x, double y)
+{
+    if (auto* o = owner(w); o && o->input_hooks().scroll) o->input_hooks().scroll(w, x, y);
+}
+
+}  // namespace
+
+window_base::window_base(std::string title) : mTitle{std::move(title)} {}
+
+window_base::~window_base()
+{
+    if (mHandle) glfwDestroyWindow(mHandle);
+}
+
+void window_base::set_resolution(glm::uvec2 resolution)
+{
+    mRequestedResolution = resolution;
+    if (mHandle)
+        framework_context().dispatch_to_main_thread([this, resolution] {
+            glfwSetWindowSize(mHandle, static_cast<int>(resolution.x), static_cast<int>(resolution.y));
+        });
+}
+
+void window_base::open_glfw_window()
+{
+    ensure_glfw();
+    int w = static_cast<int>(mRequestedResolution.x);
+    int h = static_cast<int>(mRequestedResolution.y);
+    if (mRequestedResolution.x == 0 || mRequestedResolution.y == 0 || w <= 0 || h <= 0 ||
+        mRequestedResolution.x > 0x7FFFFFFFu || mRequestedResolution.y > 0x7FFFFFFFu)
+        throw runtime_error("Failed to create window with the title '" + mTitle + "' (size " +
+                            std::to_string(static_cast<int>(mRequestedResolution.x)) + "x" +
+                            std::to_string(static_cast<int>(mRequestedResolution.y)) + ")");
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_RESIZABLE, mResizable ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    mHandle = glfwCreateWindow(w, h, mTitle.c_str(), nullptr, nullptr);
+    if (!mHandle) throw runtime_error("Failed to create window with the title '" + mTitle + "'");
+    glfwSetWindowUserPointer(mHandle, this);
+    glfwSetKeyCallback(mHandle, key_callback);
+    glfwSetCharCallback(mHandle, char_callback);
+    glfwSetMouseButtonCallback(mHandle, mouse_button_callback);
+    glfwSetCursorPosCallback(mHandle, cursor_callback);
+    glfwSetScrollCallback(mHandle, scroll_callback);
+    // The close button does not end the run.
+    glfwSetWindowCloseCallback(mHandle, [](GLFWwindow* wnd) { glfwSetWindowShouldClose(wnd, GLFW_FALSE); });
+}
+
+void window_base::switch_to_fullscreen_mode(GLFWmonitor* monitor)
+{
+    if (!mHandle || !monitor) return;
+    framework_context().dispatch_to_main_thread([this, monitor] {
+        glfwSetWindowMonitor(mHandle, monitor, 0, 0, static_cast<int>(mRequestedResolution.x),
+                             static_cast<int>(mRequestedResolution.y), GLFW_DONT_CARE);
+    });
+}
+
+void window_base::set_cursor_pos(glm::dvec2 position)
+{
+    if (!mHandle) return;
+    framework_context().dispatch_to_main_thread([this, position] {
+        glfwSetCursorPos(mHandle, position.x, position.y);
+        if (auto* c = current_composition()) {
+            c->pending_input().reset_cursor(position);
+            c->input().reset_cursor(position);
+        }
+    });
+}
+
+glm::uvec2 window_base::resolution() const
+{
+    if (!mHandle) return mRequestedResolution;
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(mHandle, &w, &h);
+    return {static_cast<unsigned>(std::max(w, 0)), static_cast<unsigned>(std::max(h, 0))};
+}
+
+float window_base::aspect_ratio() const
+{
+    auto r = resolution();
+    return r.y == 0 ? 1.0f : static_cast<float>(r.x) / static_cast<float>(r.y);
+}
+
+bool window_base::is_minimised() const
+{
+    if (!mHandle) return false;
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(mHandle, &w, &h);
+    return glfwGetWindowAttrib(mHandle, GLFW_ICONIFIED) == GLFW_TRUE || w == 0 || h == 0;
+}
+
+window::window(std::string title) : window_base{std::move(title)} {}
+
+window::~window() = default;
+
+void window::open()
+{
+    open_glfw_window();
+}
+
+void window::create_surface(vk::Instance instance)
+{
+    mInstance = instance;
+    VkSurfaceKHR s = VK_NULL_HANDLE;
+    if (glfwCreateWindowSurface(static_cast<VkInstance>(instance), mHandle, nullptr, &s) != VK_SUCCESS)
+        throw runtime_error("Failed to create a Vulkan surface for the window '" + mTitle + "'");
+    mSurface = s;
+}
+
+bool window::supports_presentation(vk::PhysicalDevice device, std::uint32_t family) const
+{
+    return mSurface && device.getSurfaceSupportKHR(family, mSurface) == VK_TRUE;
+}
+
+avk::queue& window::present_queue() const
+{
+    if (mPresentQueue) return *mPresentQueue;
+    if (!mQueueOwners.empty()) return *mQueueOwners.front();
+    throw logic_error("The window '" + mTitle + "' has no presentation queue.");
+}
+
+void window::create_swap_chain()
+{
+    auto& ctx = framework_context();
+    auto pd = ctx.physical_device();
+    auto device = ctx.device();
+    auto caps = pd.getSurfaceCapabilitiesKHR(mSurface);
+    auto formats = pd.getSurfaceFormatsKHR(mSurface);
+    vk::SurfaceFormatKHR format = formats.front();
+    for (auto& f : formats)
+        if (f.format == vk::Format::eB8G8R8A8Unorm || f.format == vk::Format::eR8G8B8A8Unorm) {
+            format = f;
+            break;
+        }
+    auto modes = pd.getSurfacePresentModesKHR(mSurface);
+    vk::PresentModeKHR wanted = vk::PresentModeKHR::eMailbox;
+    switch (mPresentationMode) {
+    case presentation_mode::immediate: wanted = vk::PresentModeKHR::eImmediate; break;
+    case presentation_mode::relaxed_fifo: wanted = vk::PresentModeKHR::eFifoRelaxed; break;
+    case presentation_mode::fifo: wanted = vk::PresentModeKHR::eFifo; break;
+    case presentation_mode::mailbox: wanted = vk::PresentModeKHR::eMailbox; break;
+    }
+    vk::PresentModeKHR mode = wanted;
+    if (std::find(modes.begin(), modes.end(), wanted) == modes.end()) {
+        LOG_WARNING("No presentation mode specified or desired presentation mode not available => will select any presentation mode");
+        mode = modes.empty() ? vk::PresentModeKHR::eFifo : modes.front();
+    }
+    vk::Extent2D extent = caps.currentExtent;
+    if (extent.width == 0xFFFFFFFFu) {
+        auto r = resolution();
+        extent = vk::Extent2D{std::clamp(r.x, caps.minImageExtent.width, caps.maxImageExtent.width),
+                              std::clamp(r.y, caps.minImageExtent.height, caps.maxImageExtent.height)};
+    }
+    std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
+    if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
+
+    std::vector<std::uint32_t> families;
+    for (auto* q : mQueueOwners)
+        if (std::find(families.begin(), families.end(), q->family_index()) == families.end()) families.push_back(q->family_index());
+    vk::SharingMode sharing = families.size() > 1 ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive;
+    vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
+                                vk::ImageUsageFlagBits::eTransferSrc;
+    vk::SwapchainCreateInfoKHR info{{},
+                                    mSurface,
+                                    imageCount,
+                                    format.format,
+                                    format.colorSpace,
+                                    extent,
+                                    1,
+                                    usage,
+                                    sharing,
+                                    sharing == vk::SharingMode::eConcurrent ? static_cast<std::uint32_t>(families.size()) : 0u,
+                                    sharing == vk::SharingMode::eConcurrent ? families.data() : nullptr,
+                                    caps.currentTransform,
+                                    vk::CompositeAlphaFlagBitsKHR::eOpaque,
+                                    mode,
+                                    VK_TRUE,
+                                    nullptr};
+    mSwapChain = device.createSwapchainKHR(info);
+    mSwapChainFormat = format.format;
+    mSwapChainExtent = extent;
+
+    // The render pass the back-buffer framebuffers are made for (one colour attachment).
+    avk::renderpass_t::description d;
+    d.attachments.push_back(vk::AttachmentDescription{{}, mSwapChainFormat, vk::SampleCountFlagBits::e1,
+                                                      vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
+                                                      vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                                      vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR});
+    d.clearValues.push_back(vk::ClearColorValue{std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}});
+    avk::renderpass_t::description::subpass sp;
+    sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
+    d.subpasses.push_back(sp);
+    d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
+                                                   vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
+                                                   vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
+    d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
+                                                   vk::PipelineStageFlagBits::eAllCommands,
+                                                   vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
+    mBackBufferPass = avk::renderpass_t{std::move(d)};
+
+    auto images = device.getSwapchainImagesKHR(mSwapChain);
+    for (auto img : images) {
+        avk::image_t::config c;
+        c.format = mSwapChainFormat;
+        c.extent = vk::Extent3D{extent.width, extent.height, 1};
+        c.usage = usage;
+        avk::image wrapped = avk::image_t{img, c};
+        std::vector<avk::image_view> views;
+        views.push_back(avk::make_image_view(std::move(wrapped)));
+        mBackBuffers.push_back(avk::framebuffer_t{*mBackBufferPass, std::move(views)});
+    }
+    for (std::uint32_t i = 0; i < mFramesInFlight; ++i) {
+        mFences.push_back(avk::fence_t{device, true});
+        mImageAvailable.push_back(avk::semaphore_t{device, vk::PipelineStageFlagBits::eAllCommands});
+    }
+    for (std::size_t i = 0; i < images.size(); ++i)
+        mRenderFinished.push_back(avk::semaphore_t{device, vk::PipelineStageFlagBits::eAllCommands});
+}
+
+void window::destroy_vulkan_objects(vk::Instance instance)
+{
+    release_all_command_buffers();
+    mBackBuffers.clear();
+    mBackBufferPass.reset();
+    mFences.clear();
+    mImageAvailable.clear();
+    mRenderFinished.clear();
+    if (mSwapChain) framework_context().device().destroySwapchainKHR(mSwapChain);
+    mSwapChain = nullptr;
+    if (mSurface) instance.destroySurfaceKHR(mSurface);
+    mSurface = nullptr;
+}
+
+avk::semaphore_t& window::consume_current_image_available_semaphore()
+{
+    if (mImageAvailableConsumed)
+        throw avk::logic_error(
+            "Current frame's image available semaphore has already been consumed. Must be used EXACTLY once. Do not try to get it multiple times!");
+    mImageAvailableConsumed = true;
+    return *mImageAvailable.at(in_flight_index_for_frame());
+}
+
+void window::handle_command_buffer_lifetime(avk::command_buffer commandBuffer, std::optional<frame_id_t> frameId)
+{
+    std::lock_guard lock{mLifetimeMutex};
+    mHeldCommandBuffers.emplace_back(frameId.value_or(mFrameId), std::move(commandBuffer));
+}
+
+avk::lifetime_handler window::command_buffer_lifetime_handler(std::optional<frame_id_t> frameId)
+{
+    return [this, frameId](avk::command_buffer cb) { handle_command_buffer_lifetime(std::move(cb), frameId); };
+}
+
+void window::free_finished_command_buffers(frame_id_t completedUpTo)
+{
+    std::lock_guard lock{mLifetimeMutex};
+    auto it = std::remove_if(mHeldCommandBuffers.begin(), mHeldCommandBuffers.end(),
+                             [&](const auto& e) { return e.first <= completedUpTo; });
+    mHeldCommandBuffers.erase(it, mHeldCommandBuffers.end());
+}
+
+void window::release_all_command_buffers()
+{
+    std::lock_guard lock{mLifetimeMutex};
+    mHeldCommandBuffers.clear();
+}
+
+void window::sync_before_render()
+{
+    auto slot = in_flight_index_for_frame();
+    mFences.at(slot)->wait_until_signalled();
+    mFences.at(slot)->reset();
+    // The fence covers the closing submission of frame (current - frames in flight) and all before it.
+    free_finished_command_buffers(mFrameId - static_cast<frame_id_t>(mFramesInFlight));
+    auto device = framework_context().device();
+    for (;;) {
+        auto r = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
+        if (r.result == vk::Result::eSuccess || r.result == vk::Result::eSuboptimalKHR) {
+            mImageIndex = r.value;
+            break;
+        }
+        throw runtime_error("Could not acquire the next swap-chain image.");
+    }
+    mImageAvailableConsumed = false;
+}
+
+void window::render_frame_end()
+{
+    auto slot = in_flight_index_for_frame();
+    auto& q = present_queue();
+    auto& ctx = framework_context();
+    auto cb = ctx.command_pool_for(q.family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    cb->begin_recording();
+    auto& backImage = current_backbuffer().image_view_at(0).get_image();
+    if (backImage.current_layout() != vk::ImageLayout::ePresentSrcKHR) backImage.transition_to(vk::ImageLayout::ePresentSrcKHR, *cb);
+    cb->end_recording();
+
+    std::vector<vk::Semaphore> waits;
+    std::vector<vk::PipelineStageFlags> stages;
+    if (!mImageAvailableConsumed) {
+        LOG_WARNING("Frame #{}: User has not consumed the 'image available semaphore'. Render results might be corrupted. Use consume_current_image_available_semaphore() every frame!",
+                    mFrameId);
+        waits.push_back(mImageAvailable.at(slot)->handle());
+        stages.push_back(mImageAvailable.at(slot)->wait_stage());
+        mImageAvailableConsumed = true;
+    }
+    vk::Semaphore finished = mRenderFinished.at(mImageIndex)->handle();
+    vk::CommandBuffer handle = cb->handle();
+    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()), waits.data(), stages.data(), 1, &handle, 1, &finished};
+    q.handle().submit(submit, mFences.at(slot)->handle());
+    cb->invoke_post_execution_handlers();
+    handle_command_buffer_lifetime(std::move(cb));
+
+    vk::PresentInfoKHR present{1, &finished, 1, &mSwapChain, &mImageIndex};
+    VkPresentInfoKHR raw = present;
+    VkResult pr = vkQueuePresentKHR(static_cast<VkQueue>(q.handle()), &raw);
+    if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR)
+        throw runtime_error("Presentation failed.");
+    ++mFrameId;
+}
+
+}  // namespace gvk

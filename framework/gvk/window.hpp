@@ -1,0 +1,139 @@
+#pragma once
+// The window: a GLFW window (window_base) with its Vulkan surface, swap chain, back buffers and the
+// per-frame synchronisation (fences per frame in flight, image-available semaphores).
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+#include <glm/glm.hpp>
+#include "avk/command_buffer.hpp"
+#include "avk/queue.hpp"
+#include "avk/renderpass.hpp"
+#include "avk/sync.hpp"
+
+struct GLFWwindow;
+struct GLFWmonitor;
+
+namespace gvk {
+
+using frame_id_t = std::int64_t;
+
+enum class presentation_mode { immediate = 0, relaxed_fifo = 1, fifo = 2, mailbox = 3 };
+
+class window_base {
+public:
+    explicit window_base(std::string title);
+    virtual ~window_base();
+
+    // Before opening: kept for opening. When open: applied on the main thread at once.
+    void set_resolution(glm::uvec2 resolution);
+    void set_is_resizable(bool resizable) { mResizable = resizable; }
+    void switch_to_fullscreen_mode(GLFWmonitor* monitor);
+    void set_cursor_pos(glm::dvec2 position);
+
+    bool is_open() const { return mHandle != nullptr; }
+    GLFWwindow* handle() const { return mHandle; }
+    const std::string& title() const { return mTitle; }
+    glm::uvec2 resolution() const;
+    float aspect_ratio() const;
+    bool is_minimised() const;
+
+    // Input forwarding to the UI (set by the UI manager); each receives the raw GLFW callback values.
+    struct ui_hooks {
+        std::function<void(GLFWwindow*, int, int, int, int)> key;
+        std::function<void(GLFWwindow*, unsigned int)> character;
+        std::function<void(GLFWwindow*, int, int, int)> mouse_button;
+        std::function<void(GLFWwindow*, double, double)> scroll;
+    };
+    ui_hooks& input_hooks() { return mHooks; }
+
+protected:
+    void open_glfw_window();
+    ui_hooks mHooks;
+    std::string mTitle;
+    GLFWwindow* mHandle = nullptr;
+    glm::uvec2 mRequestedResolution{1600, 900};
+    bool mResizable = true;
+};
+
+class window : public window_base {
+public:
+    explicit window(std::string title);
+    ~window() override;
+
+    void set_presentaton_mode(presentation_mode mode) { mPresentationMode = mode; }
+    void set_number_of_concurrent_frames(std::uint32_t count) { mFramesInFlight = count < 1 ? 1 : count; }
+    // Creates the GLFW window with the kept size, title and resizable flag, shown at once.
+    void open();
+    void add_queue_family_ownership(avk::queue& q) { mQueueOwners.push_back(&q); }
+    void set_present_queue(avk::queue& q) { mPresentQueue = &q; }
+
+    // Frame bookkeeping.
+    frame_id_t current_frame() const { return mFrameId; }
+    std::uint32_t number_of_frames_in_flight() const { return mFramesInFlight; }
+    std::uint32_t number_of_concurrent_frames() const { return mFramesInFlight; }
+    std::uint32_t in_flight_index_for_frame() const { return static_cast<std::uint32_t>(mFrameId % mFramesInFlight); }
+    std::uint32_t current_image_index() const { return mImageIndex; }
+
+    // Back buffers: one framebuffer per swap-chain image.
+    avk::framebuffer_t& current_backbuffer() { return *mBackBuffers.at(mImageIndex); }
+    avk::framebuffer_t& backbuffer_at_index(std::size_t i) { return *mBackBuffers.at(i); }
+    std::size_t number_of_backbuffers() const { return mBackBuffers.size(); }
+    const avk::renderpass_t& backbuffer_renderpass() const { return *mBackBufferPass; }
+    vk::Format swap_chain_format() const { return mSwapChainFormat; }
+    vk::Extent2D swap_chain_extent() const { return mSwapChainExtent; }
+    float window_aspect() const { return aspect_ratio(); }
+
+    // Exactly once per frame: the semaphore the frame's first submission must wait on.
+    avk::semaphore_t& consume_current_image_available_semaphore();
+
+    // Holds a command buffer until the fence of its frame slot has passed.
+    void handle_command_buffer_lifetime(avk::command_buffer commandBuffer, std::optional<frame_id_t> frameId = {});
+    avk::lifetime_handler command_buffer_lifetime_handler(std::optional<frame_id_t> frameId = {});
+
+    // Framework side of a frame.
+    void create_surface(vk::Instance instance);
+    bool supports_presentation(vk::PhysicalDevice device, std::uint32_t family) const;
+    void create_swap_chain();
+    void destroy_vulkan_objects(vk::Instance instance);
+    // Waits for and resets this frame slot's fence, frees the command buffers it covered, acquires
+    // the next swap-chain image.
+    void sync_before_render();
+    // Closing submission (brings the back buffer to the present layout, signals the slot's fence),
+    // presentation, and the move to the next frame.
+    void render_frame_end();
+    // Frees every held command buffer (after the device is idle).
+    void release_all_command_buffers();
+    bool has_surface() const { return static_cast<bool>(mSurface); }
+
+private:
+    void free_finished_command_buffers(frame_id_t completedUpTo);
+    avk::queue& present_queue() const;
+
+    presentation_mode mPresentationMode = presentation_mode::mailbox;
+    std::uint32_t mFramesInFlight = 1;
+    std::vector<avk::queue*> mQueueOwners;
+    avk::queue* mPresentQueue = nullptr;
+
+    vk::Instance mInstance;
+    vk::SurfaceKHR mSurface;
+    vk::SwapchainKHR mSwapChain;
+    vk::Format mSwapChainFormat = vk::Format::eB8G8R8A8Unorm;
+    vk::Extent2D mSwapChainExtent;
+    avk::renderpass mBackBufferPass;
+    std::vector<avk::framebuffer> mBackBuffers;
+
+    std::vector<avk::fence> mFences;                  // per frame in flight
+    std::vector<avk::semaphore> mImageAvailable;      // per frame in flight
+    std::vector<avk::semaphore> mRenderFinished;      // per swap-chain image
+    bool mImageAvailableConsumed = false;
+    frame_id_t mFrameId = 0;
+    std::uint32_t mImageIndex = 0;
+
+    std::mutex mLifetimeMutex;
+    std::vector<std::pair<frame_id_t, avk::command_buffer>> mHeldCommandBuffers;
+};
+
+}  // namespace gvk

@@ -1,0 +1,81 @@
+#include "sound/mp3_decoder.hpp"
+
+#include <mpg123.h>
+
+#include <memory>
+
+namespace irrklang {
+
+namespace {
+struct handle_closer {
+    void operator()(mpg123_handle* handle) const
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using decoder_handle = std::unique_ptr<mpg123_handle, handle_closer>;
+}  // namespace
+
+std::optional<mono_pcm> decode_mp3_mono(const char* path)
+{
+    if (path == nullptr) {
+        return std::nullopt;
+    }
+    int error = MPG123_OK;
+    decoder_handle handle{mpg123_new(nullptr, &error)};
+    if (!handle) {
+        return std::nullopt;
+    }
+    // Quiet: a damaged file must not write to the console. Gapless: the encoder's delay and padding
+    // are cut off, so a looping track repeats with its true period.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_MONO | MPG123_GAPLESS, 0.0);
+    if (mpg123_open(handle.get(), path) != MPG123_OK) {
+        return std::nullopt;
+    }
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+        return std::nullopt;
+    }
+    mpg123_format_none(handle.get());
+    if (mpg123_format(handle.get(), rate, MPG123_MONO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
+        return std::nullopt;
+    }
+
+    mono_pcm pcm;
+    pcm.sample_rate = rate;
+    const off_t length = mpg123_length(handle.get());
+    if (length > 0) {
+        pcm.samples.reserve(static_cast<std::size_t>(length));
+    }
+    std::vector<unsigned char> chunk(64 * 1024);
+    for (;;) {
+        std::size_t done = 0;
+        const int result = mpg123_read(handle.get(), chunk.data(), chunk.size(), &done);
+        const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.data());
+        pcm.samples.insert(pcm.samples.end(), samples, samples + done / sizeof(std::int16_t));
+        if (result == MPG123_DONE) {
+            break;
+        }
+        if (result == MPG123_NEW_FORMAT) {
+            // The format is fixed above; a stream that changes its rate midway is not supported.
+            long new_rate = 0;
+            mpg123_getformat(handle.get(), &new_rate, &channels, &encoding);
+            if (new_rate != rate) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (result != MPG123_OK) {
+            return std::nullopt;
+        }
+    }
+    if (pcm.samples.empty()) {
+        return std::nullopt;
+    }
+    return pcm;
+}
+
+}  // namespace irrklang

@@ -1,0 +1,111 @@
+#pragma once
+// The application object: the invokee that the main loop drives. It owns every scene object, GPU
+// resource, animation and sound object of the program.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <glm/glm.hpp>
+#include "animation.hpp"
+#include "avk/buffer.hpp"
+#include "avk/descriptor_cache.hpp"
+#include "avk/graphics_pipeline.hpp"
+#include "avk/image.hpp"
+#include "avk/queue.hpp"
+#include "avk/renderpass.hpp"
+#include "frame_data.hpp"
+#include "gvk/invokee.hpp"
+#include "gvk/quake_camera.hpp"
+#include "sound/irrklang.hpp"
+#include "light.hpp"
+#include "light_show.hpp"
+#include "light_sphere.hpp"
+#include "renderable.hpp"
+
+// Sample-count bit for an msaa setting of 1, 2, 4 or 8; no bit (0) for any other value.
+vk::SampleCountFlagBits sample_count_for_msaa(int msaa);
+
+class glimmerhold_app : public gvk::invokee {
+public:
+    glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa);
+    ~glimmerhold_app() override;
+
+    void initialize() override;
+    void update() override;
+    void render() override;
+    void finalize() override;
+
+    void load_models();
+    void setup_lights();
+    void setup_framebuffers();
+    void draw_settings_panel();
+
+    // Members in declaration order (the destructor releases them in reverse).
+    bool mFirstFrame = true;
+    double mTotalTime = 0.0;
+    std::int32_t mMsaaSamples;
+    vk::SampleCountFlagBits mSampleCount{};
+    std::int32_t mShadowMapSize;
+    float mAmbient;
+    AmbientPushConstants mAmbientPushConstants{};
+    std::int64_t mInitTimestamp = 0;
+    avk::queue* mQueue;
+    avk::descriptor_cache mDescriptorCache{"descriptor cache"};
+    avk::buffer mCameraBuffer;
+    avk::buffer mMaterialBuffer;
+    std::vector<avk::image_sampler> mTextures;
+    avk::graphics_pipeline mGBufferPipeline;
+    avk::graphics_pipeline mAmbientPipeline;
+    avk::graphics_pipeline mPointLightPipeline;
+    avk::graphics_pipeline mSpotlightPipeline;
+    avk::graphics_pipeline mLightStencilPipeline;
+    avk::graphics_pipeline mBulbPipeline;
+    avk::graphics_pipeline mBlurVerticalPipeline;
+    avk::graphics_pipeline mBlurHorizontalPipeline;
+    avk::graphics_pipeline mCompositePipeline;
+    std::shared_ptr<gvk::quake_camera> mCamera;
+    std::vector<avk::framebuffer> mMainFramebuffers;
+    std::vector<avk::image_sampler> mLitColorSamplers;
+    std::vector<avk::framebuffer> mBlurVerticalFramebuffers;
+    std::vector<avk::framebuffer> mBlurHorizontalFramebuffers;
+    std::vector<avk::image_sampler> mBloomSourceSamplers;
+    std::vector<avk::image_sampler> mBlurVerticalSamplers;
+    std::vector<avk::image_sampler> mBlurHorizontalSamplers;
+    avk::buffer mBlurParamsBuffer;
+    BlurParams mBlurParams{1.0f, 1.0f};
+    std::vector<std::shared_ptr<Renderable>> mRenderables;
+    std::unique_ptr<LightSphere> mLightSphere;
+    bool mSingleLight = false;
+    std::int32_t mSingleLightIndex = 0;
+    std::vector<LightRecord> mLightRecords;
+    std::int32_t mShadowLayerCount = 0;
+    std::vector<std::shared_ptr<Light>> mLights;
+    std::vector<avk::buffer> mLightBuffers;
+    std::vector<GpuLight> mGpuLights;
+    std::vector<avk::framebuffer> mShadowFramebuffers;
+    avk::graphics_pipeline mShadowPipeline;
+    std::vector<glm::mat4> mShadowMatrices;
+    std::vector<avk::buffer> mShadowMatrixBuffers;
+    std::vector<avk::image_sampler> mShadowMapSamplers;
+    std::vector<std::unique_ptr<Animateable>> mAnimations;
+    bool mPaused = false;
+    std::shared_ptr<Renderable> mCeiling;
+    std::shared_ptr<Renderable> mWallRight;
+    std::shared_ptr<Renderable> mWallLeft;
+    std::shared_ptr<Renderable> mWallFront;
+    std::shared_ptr<Renderable> mWallBack;
+    std::shared_ptr<Renderable> mDoor;
+    std::shared_ptr<Renderable> mSky;
+    std::array<std::shared_ptr<Renderable>, 4> mSpotlightModels;
+    std::shared_ptr<Renderable> mSpeakers;
+    std::array<std::shared_ptr<Light>, 4> mSpotlights;
+    std::vector<std::shared_ptr<Light>> mFadingLights;
+    std::unique_ptr<LightShow> mLightShow;
+    std::shared_ptr<Renderable> mBulbModel;
+    std::int32_t mGBufferAttachmentIndex = 0;
+    bool mShowGBufferAttachment = false;
+    irrklang::ISoundEngine* mSoundEngine = nullptr;
+    irrklang::sound* mMusic = nullptr;
+    bool mCameraPathActive = false;
+    std::unique_ptr<AnimateableTransform> mCameraPath;
+};

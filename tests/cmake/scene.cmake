@@ -1,0 +1,31 @@
+# Scene logic: lights and GPU records, animation, time lines, light volume, light show, scene lights.
+set(scene_unit_sources
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_light_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_animation_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_time_lines_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_sphere_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_light_show_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/scene_lights_test.cpp)
+add_executable(unit_scene ${scene_unit_sources})
+target_link_libraries(unit_scene PRIVATE glimmerhold_app GTest::gtest_main)
+gtest_discover_tests(unit_scene PROPERTIES LABELS unit)
+
+# Draw operations on the offscreen device, with tiny test shaders that write the pushed values out.
+set(scene_test_shader_dir ${CMAKE_BINARY_DIR}/tests/scene_shaders)
+set(scene_test_spv)
+foreach(name scene_mesh.vert scene_volume.vert scene_bulb.vert scene_flat.frag)
+  set(src ${CMAKE_SOURCE_DIR}/tests/gpu/scene_shaders/${name})
+  set(out ${scene_test_shader_dir}/${name}.spv)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${scene_test_shader_dir}
+    COMMAND ${GLSLC} --target-env=vulkan1.2 -o ${out} ${src}
+    DEPENDS ${src} COMMENT "glslc ${name} (scene tests)")
+  list(APPEND scene_test_spv ${out})
+endforeach()
+add_custom_target(scene_test_shaders DEPENDS ${scene_test_spv})
+
+add_executable(gpu_scene ${CMAKE_SOURCE_DIR}/tests/gpu/scene_draw_test.cpp ${CMAKE_SOURCE_DIR}/tests/gpu/scene_lights_gpu_test.cpp)
+target_link_libraries(gpu_scene PRIVATE glimmerhold_app gpu_test_support)
+target_compile_definitions(gpu_scene PRIVATE SCENE_TEST_SHADER_DIR="${scene_test_shader_dir}")
+add_dependencies(gpu_scene scene_test_shaders)
+gtest_discover_tests(gpu_scene PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)

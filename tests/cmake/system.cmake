@@ -1,0 +1,19 @@
+# System tests: the real program in a run folder of its own under Xvfb with the validation layer.
+find_program(PYTHON3 python3 REQUIRED)
+set(entry_tests
+  test_default_run_opens_window_renders_and_ends_on_escape
+  test_fullscreen_covers_the_primary_monitor
+  test_fullscreen_only_for_exact_true
+  test_width_zero_prints_runtime_error_and_exits_zero
+  test_missing_settings_file_uses_defaults)
+foreach(t ${entry_tests})
+  add_test(NAME system.entry.${t}
+    COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_entry.py ${CMAKE_BINARY_DIR} EntryTests.${t})
+  set_tests_properties(system.entry.${t} PROPERTIES LABELS system TIMEOUT 180)
+endforeach()
+
+add_executable(ui_probe ${CMAKE_SOURCE_DIR}/tests/system/ui_probe.cpp)
+target_link_libraries(ui_probe PRIVATE gvk)
+add_test(NAME system.ui.pass_drawn_only_while_enabled
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_ui.py ${CMAKE_BINARY_DIR})
+set_tests_properties(system.ui.pass_drawn_only_while_enabled PROPERTIES LABELS system TIMEOUT 180)

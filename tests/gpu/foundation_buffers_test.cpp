@@ -1,0 +1,54 @@
+#include <cstring>
+#include <numeric>
+#include <vector>
+#include <gtest/gtest.h>
+#include "avk/buffer.hpp"
+#include "avk/errors.hpp"
+#include "gpu_test_support.hpp"
+
+// Host-visible and device-local buffers hold exactly what was filled; a device fill records a
+// staging copy that the window keeps until its frame has passed.
+TEST(Buffers, FillAndReadBackInEveryMemoryUsage)
+{
+    std::vector<std::uint32_t> data(1000);
+    std::iota(data.begin(), data.end(), 7u);
+    for (auto usage : {avk::memory_usage::host_visible, avk::memory_usage::device}) {
+        auto buf = avk::make_storage_buffer(usage, {}, avk::storage_buffer_meta::create_from_data(data));
+        EXPECT_EQ(buf->size(), data.size() * 4);
+        auto& wnd = gputest::main_window();
+        buf->fill(data.data(), avk::sync_with_handlers(gputest::queue(), wnd.command_buffer_lifetime_handler()));
+        std::vector<std::uint32_t> back(data.size());
+        buf->read(back.data(), gputest::queue());
+        EXPECT_EQ(back, data) << "memory usage " << static_cast<int>(usage);
+    }
+    gputest::finish_gpu_work();
+}
+
+TEST(Buffers, DeviceFillWithoutSyncIsRefused)
+{
+    std::vector<float> data(4, 1.0f);
+    auto buf = avk::make_vertex_buffer(avk::memory_usage::device, {}, avk::vertex_buffer_meta::create_from_data(data));
+    try {
+        buf->fill(data.data(), avk::sync_not_required());
+        FAIL() << "expected an error";
+    } catch (const avk::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "You were wrong with your assumption that there was no sync required! => Provide a concrete sync strategy!");
+    }
+    // A host-visible buffer needs no sync at all.
+    auto host = avk::make_vertex_buffer(avk::memory_usage::host_visible, {}, avk::vertex_buffer_meta::create_from_data(data));
+    host->fill(data.data(), avk::sync_not_required());
+    std::vector<float> back(4);
+    host->read(back.data(), gputest::queue());
+    EXPECT_EQ(back, data);
+}
+
+TEST(Buffers, EmptyHandleThrowsLogicError)
+{
+    avk::buffer empty;
+    try {
+        (void)empty->size();
+        FAIL() << "expected an error";
+    } catch (const avk::logic_error& e) {
+        EXPECT_STREQ(e.what(), "This owning_resource is uninitialized, i.e. std::monostate.");
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Offscreen Vulkan device for gpu tests: made once per test program with the validation layer on.
+// Any validation message fails the test that is running (or the program, outside a test).
+#include "avk/queue.hpp"
+#include "gvk/context_vulkan.hpp"
+#include "gvk/window.hpp"
+
+namespace gputest {
+
+gvk::context_vulkan& context();
+avk::queue& queue();
+// A window object without a surface: the main window of the offscreen context, so that
+// command-buffer lifetime handling works as in the program (buffers are held until released).
+gvk::window& main_window();
+// Waits for the device and frees every command buffer the main window holds.
+void finish_gpu_work();
+// Number of validation messages seen so far.
+int validation_message_count();
+
+}  // namespace gputest

@@ -1,0 +1,137 @@
+"""Runs the real program in a run folder of its own under a private Xvfb server, with the Vulkan
+validation layer on, and reports what it printed, how it ended and what its window looked like."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+VALIDATION_MARKERS = ("Vulkan validation", "VUID-", "Validation Error", "Validation Warning")
+
+
+class Xvfb:
+    def __init__(self, width=1920, height=1080):
+        r, w = os.pipe()
+        # White root window, so that a window that was never drawn differs from a cleared one.
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-wr", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class RunFolder:
+    """A copy of the run folder: assets/ with its files linked (settings.ini replaceable), shaders/ linked."""
+
+    def __init__(self, build_dir, settings_text=None, remove_settings=False, remove_assets=()):
+        self.build = Path(build_dir)
+        self.path = Path(tempfile.mkdtemp(prefix="glimmerhold_run_"))
+        assets = self.path / "assets"
+        assets.mkdir()
+        for item in (self.build / "assets").resolve().iterdir():
+            if item.name == "settings.ini" and (settings_text is not None or remove_settings):
+                continue
+            if item.name in remove_assets:
+                continue
+            (assets / item.name).symlink_to(item)
+        if settings_text is not None:
+            (assets / "settings.ini").write_bytes(settings_text.encode("utf-8"))
+        if (self.build / "shaders").exists():
+            (self.path / "shaders").symlink_to((self.build / "shaders").resolve())
+
+    def cleanup(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Program:
+    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold"):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display,
+            "VK_INSTANCE_LAYERS": "VK_LAYER_KHRONOS_validation",
+            "ALSOFT_DRIVERS": "null",
+            "XDG_CONFIG_HOME": str(run_folder.path),
+            "HOME": str(run_folder.path),
+        })
+        if extra_env:
+            env.update(extra_env)
+        self.display = display
+        self.stdout_path = run_folder.path / "stdout.txt"
+        self.stderr_path = run_folder.path / "stderr.txt"
+        self.proc = subprocess.Popen([str(Path(build_dir).resolve() / executable)], cwd=run_folder.path, env=env,
+                                     stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
+                                     stdin=subprocess.DEVNULL)
+
+    def x(self, *args, timeout=30):
+        env = dict(os.environ, DISPLAY=self.display)
+        return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout)
+
+    def window_id(self, title="Glimmerhold", timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.proc.poll() is not None:
+                return None
+            r = self.x("xdotool", "search", "--name", f"^{title}$")
+            ids = r.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        return None
+
+    def geometry(self, wid):
+        out = self.x("xwininfo", "-id", wid).stdout
+        vals = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    vals[key] = int(line.split(":")[1])
+        name = ""
+        for line in out.splitlines():
+            if "xwininfo: Window id:" in line and '"' in line:
+                name = line.split('"', 1)[1].rsplit('"', 1)[0]
+        return name, vals
+
+    def screenshot(self, path, wid="root"):
+        self.x("import", "-window", wid, str(path))
+        return path
+
+    def key(self, wid, *keys):
+        self.x("xdotool", "key", "--window", wid, *keys)
+
+    def wait(self, timeout=60):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+
+    def stdout(self):
+        return self.stdout_path.read_text(errors="replace")
+
+    def stderr(self):
+        return self.stderr_path.read_text(errors="replace")
+
+    def validation_lines(self):
+        text = self.stdout() + self.stderr()
+        return [l for l in text.splitlines() if any(m in l for m in VALIDATION_MARKERS)]
+
+
+def pixel(png_path, x, y):
+    """RGB of one pixel, read through ImageMagick."""
+    fmt = f"%[fx:int(255*p{{{x},{y}}}.r+0.5)],%[fx:int(255*p{{{x},{y}}}.g+0.5)],%[fx:int(255*p{{{x},{y}}}.b+0.5)]"
+    r = subprocess.run(["convert", str(png_path), "-format", fmt, "info:"], capture_output=True, text=True, check=True)
+    return tuple(int(v) for v in r.stdout.strip().split(","))

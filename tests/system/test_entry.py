@@ -1,0 +1,92 @@
+"""System tests of the program's entry: settings, window, frames, Escape, errors."""
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import harness  # noqa: E402
+
+BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+
+
+class EntryTests(unittest.TestCase):
+    def setUp(self):
+        self.xvfb = harness.Xvfb()
+        self.folders = []
+
+    def tearDown(self):
+        self.xvfb.close()
+        for f in self.folders:
+            f.cleanup()
+
+    def start(self, **folder_args):
+        folder = harness.RunFolder(BUILD, **folder_args)
+        self.folders.append(folder)
+        return folder, harness.Program(BUILD, folder, self.xvfb.display)
+
+    def assert_clean_end(self, prog, code):
+        self.assertEqual(code, 0, prog.stdout() + prog.stderr())
+        self.assertEqual(prog.validation_lines(), [])
+
+    def test_default_run_opens_window_renders_and_ends_on_escape(self):
+        folder, prog = self.start()
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        time.sleep(2.0)  # some frames
+        name, geo = prog.geometry(wid)
+        self.assertEqual(name, "Glimmerhold")
+        self.assertEqual((geo["Width"], geo["Height"]), (1600, 900))
+        shot = prog.screenshot(folder.path / "shot.png")
+        # The root window is white; the program's frames have cleared its window.
+        self.assertEqual(harness.pixel(shot, 1800, 1000), (255, 255, 255))
+        self.assertNotEqual(harness.pixel(shot, geo["Absolute upper-left X"] + 800, geo["Absolute upper-left Y"] + 450),
+                            (255, 255, 255))
+        self.assertIsNone(prog.proc.poll(), "the program must keep running until Escape")
+        prog.key(wid, "Escape")
+        code = prog.wait()
+        self.assert_clean_end(prog, code)
+        self.assertIn("using screen size 1600x900\n", prog.stdout())
+        self.assertNotIn("Could not load ini file", prog.stderr())
+
+    def test_fullscreen_covers_the_primary_monitor(self):
+        folder, prog = self.start(settings_text="[Screen]\nfullscreen=true\n")
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        time.sleep(1.0)
+        _, geo = prog.geometry(wid)
+        self.assertEqual((geo["Absolute upper-left X"], geo["Absolute upper-left Y"], geo["Width"], geo["Height"]),
+                         (0, 0, 1920, 1080))
+        prog.key(wid, "Escape")
+        self.assert_clean_end(prog, prog.wait())
+
+    def test_fullscreen_only_for_exact_true(self):
+        folder, prog = self.start(settings_text="[Screen]\nfullscreen=True\nwidth=1280\n")
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        _, geo = prog.geometry(wid)
+        self.assertEqual((geo["Width"], geo["Height"]), (1280, 900))
+        prog.key(wid, "Escape")
+        self.assert_clean_end(prog, prog.wait())
+
+    def test_width_zero_prints_runtime_error_and_exits_zero(self):
+        folder, prog = self.start(settings_text="[Screen]\nwidth=0\n")
+        code = prog.wait()
+        self.assert_clean_end(prog, code)
+        self.assertIn("using screen size 0x900\n", prog.stdout())
+        self.assertIn("!RUNTIME ERROR! Failed to create window with the title 'Glimmerhold'", prog.stdout())
+
+    def test_missing_settings_file_uses_defaults(self):
+        folder, prog = self.start(remove_settings=True)
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        _, geo = prog.geometry(wid)
+        self.assertEqual((geo["Width"], geo["Height"]), (1600, 900))
+        prog.key(wid, "Escape")
+        self.assert_clean_end(prog, prog.wait())
+        self.assertEqual(prog.stderr().splitlines()[0], "### Could not load ini file, using defaults! ###")
+        self.assertIn("using screen size 1600x900\n", prog.stdout())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,386 @@
+// The sound engine against OpenAL Soft's wave writer: every engine of this process writes what it
+// plays into one capture file of its own temporary folder, read back once the engine is deleted.
+#include "sound/irrklang.hpp"
+#include "sound/mp3_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A 2 s mono track: a 10 ms click 240 ms into every 500 ms period (made by tests/sound/make_click_track.sh).
+const std::string click_track = SOUND_FIXTURE_DIR "/clicks_2s.mp3";
+constexpr double click_offset_ms = 240.0;
+constexpr double track_ms = 2000.0;
+
+fs::path capture_dir;
+fs::path capture_file;
+
+// OpenAL Soft reads its configuration once per process, before its first use: the wave back end with
+// a stereo 16-bit file in this process's own folder, so tests running in parallel do not meet.
+class capture_environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        capture_dir = pattern;
+        capture_file = capture_dir / "capture.wav";
+        const fs::path conf = capture_dir / "alsoft.conf";
+        std::ofstream(conf) << "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\nhrtf = false\n"
+                            << "[wave]\nfile = " << capture_file.string() << "\n";
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(capture_dir); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new capture_environment);
+
+struct capture {
+    int channels = 0;
+    int rate = 0;
+    std::vector<std::int16_t> samples;  // interleaved
+    std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
+    double ms(std::size_t frame) const { return 1000.0 * static_cast<double>(frame) / rate; }
+};
+
+std::uint32_t read_u32(const char* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint16_t read_u16(const char* p)
+{
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+capture read_capture()
+{
+    std::ifstream in(capture_file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    capture result;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        ADD_FAILURE() << "capture is not a RIFF/WAVE file (" << bytes.size() << " bytes)";
+        return result;
+    }
+    int bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const char* chunk = bytes.data() + at;
+        std::size_t size = read_u32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            result.channels = read_u16(chunk + 10);
+            result.rate = static_cast<int>(read_u32(chunk + 12));
+            bits = read_u16(chunk + 22);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            size = std::min(size, bytes.size() - at - 8);
+            result.samples.resize(size / 2);
+            std::memcpy(result.samples.data(), chunk + 8, result.samples.size() * 2);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(result.channels, 2);
+    EXPECT_EQ(result.rate, 44100);
+    return result;
+}
+
+// Creates an engine, runs `body` on it, deletes the engine and returns what it played.
+capture record(const std::function<void(irrklang::ISoundEngine&)>& body)
+{
+    irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, 0x1D);
+    if (engine == nullptr) {
+        ADD_FAILURE() << "no engine on the wave writer";
+        return {};
+    }
+    body(*engine);
+    EXPECT_TRUE(engine->drop());
+    return read_capture();
+}
+
+double rms(const capture& c, int channel, std::size_t from_frame = 0)
+{
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (std::size_t f = from_frame; f < c.frames(); ++f, ++n) {
+        const double v = c.samples[f * c.channels + channel];
+        sum += v * v;
+    }
+    return n > 0 ? std::sqrt(sum / n) : 0.0;
+}
+
+// Frames at which the loudness (either channel) rises past half of its peak, at least 100 ms apart.
+std::vector<std::size_t> onsets(const capture& c)
+{
+    int peak = 0;
+    for (std::int16_t s : c.samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    std::vector<std::size_t> result;
+    const std::size_t quiet_frames = static_cast<std::size_t>(c.rate / 10);
+    for (std::size_t f = 0; f < c.frames(); ++f) {
+        const int level = std::max(std::abs(c.samples[f * 2]), std::abs(c.samples[f * 2 + 1]));
+        if (level * 2 >= peak && (result.empty() || f - result.back() > quiet_frames)) {
+            result.push_back(f);
+        }
+    }
+    return result;
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(SoundDecoder, ClickTrackDecodesToItsExactLengthAndTiming)
+{
+    const auto pcm = irrklang::decode_mp3_mono(click_track.c_str());
+    ASSERT_TRUE(pcm.has_value());
+    EXPECT_EQ(pcm->sample_rate, 44100);
+    // Encoder delay and padding are cut off: exactly four periods of 500 ms.
+    EXPECT_EQ(pcm->samples.size(), 88200u);
+    std::size_t first = 0;
+    while (first < pcm->samples.size() && std::abs(pcm->samples[first]) < 8000) {
+        ++first;
+    }
+    EXPECT_NEAR(1000.0 * first / 44100, click_offset_ms, 2.0);
+}
+
+TEST(SoundEngine, CreationChecksDriverVersionAndDevice)
+{
+    struct row {
+        int driver;
+        const char* device;
+        const char* version;
+        bool opens;
+    };
+    const row rows[] = {
+        {0, nullptr, "1.6.0", true},
+        {0, "Wave File Writer", "1.6.0", true},
+        {0, "no such device", "1.6.0", false},
+        {0, nullptr, "1.5.0", false},
+        {0, nullptr, nullptr, false},
+        {3, nullptr, "1.6.0", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string("driver ") + std::to_string(r.driver) + ", device " + (r.device ? r.device : "null") +
+                     ", version " + (r.version ? r.version : "null"));
+        irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(
+            static_cast<irrklang::E_SOUND_OUTPUT_DRIVER>(r.driver), 0x1D, r.device, r.version);
+        EXPECT_EQ(engine != nullptr, r.opens);
+        if (engine != nullptr) {
+            EXPECT_STREQ(engine->output_device_name(), "Wave File Writer");
+            EXPECT_TRUE(engine->drop());
+        }
+    }
+}
+
+TEST(SoundEngine, DiagnosticLineNamesTheOutputDeviceOnlyWhenAsked)
+{
+    for (int options : {0x3D, 0x1D}) {
+        SCOPED_TRACE(options);
+        testing::internal::CaptureStdout();
+        irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_NE(engine, nullptr);
+        if (options & 0x20) {
+            EXPECT_NE(out.find("\"Wave File Writer\""), std::string::npos) << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        } else {
+            EXPECT_EQ(out, "");
+        }
+        engine->drop();
+    }
+}
+
+TEST(SoundEngine, LoopedMusicIsHeardWithOnsetsEvery500ms)
+{
+    irrklang::sound* music = nullptr;
+    const capture c = record([&](irrklang::ISoundEngine& engine) {
+        music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true, 0, false);
+        ASSERT_NE(music, nullptr);
+        sleep_ms(3300);  // past the loop's restart at 2 s
+        music->drop();
+    });
+    ASSERT_GT(c.frames(), 0u);
+    EXPECT_GT(rms(c, 0), 100.0);
+    EXPECT_GT(rms(c, 1), 100.0);
+    const auto at = onsets(c);
+    ASSERT_GE(at.size(), 6u) << "clicks heard";
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        EXPECT_NEAR(c.ms(at[i]) - c.ms(at[i - 1]), 500.0, 3.0) << "between onsets " << i - 1 << " and " << i;
+    }
+}
+
+TEST(SoundEngine, SoundPlaysWithoutBeingTracked)
+{
+    const capture c = record([&](irrklang::ISoundEngine& engine) {
+        EXPECT_EQ(engine.play_3d(click_track.c_str(), {0, 0, 1}, false, false, false), nullptr);
+        sleep_ms(700);
+    });
+    EXPECT_GE(onsets(c).size(), 1u);
+}
+
+TEST(SoundEngine, StartedPausedStaysSilentAtPositionZero)
+{
+    const capture c = record([&](irrklang::ISoundEngine& engine) {
+        irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, true, true);
+        ASSERT_NE(s, nullptr);
+        sleep_ms(600);
+        EXPECT_EQ(s->play_position_ms(), 0u);
+        s->drop();
+    });
+    // Only OpenAL Soft's dither (about one step of 16 bits) is left; the clicks alone give hundreds.
+    EXPECT_GT(c.ms(c.frames()), 500.0);
+    EXPECT_LT(rms(c, 0) + rms(c, 1), 4.0);
+}
+
+TEST(SoundEngine, PlayPositionFollowsRealTimeAndWrapsWithTheLoop)
+{
+    record([&](irrklang::ISoundEngine& engine) {
+        irrklang::sound* music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true);
+        ASSERT_NE(music, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        std::uint32_t previous = 0;
+        int wraps = 0;
+        while (std::chrono::steady_clock::now() - start < 2600ms) {
+            const std::uint32_t p = music->play_position_ms();
+            const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_LT(p, track_ms);
+            if (p < previous) {
+                ++wraps;
+                EXPECT_GT(previous, track_ms - 150.0);
+                EXPECT_LT(p, 150.0);
+            }
+            // The mixer moves the offset in steps of one update (about 20 ms); the start adds a little.
+            const double expected = std::fmod(elapsed, track_ms);
+            const double error = std::min(std::abs(p - expected), track_ms - std::abs(p - expected));
+            EXPECT_LT(error, 80.0) << "position " << p << " ms after " << elapsed << " ms";
+            previous = p;
+            sleep_ms(15);
+        }
+        EXPECT_EQ(wraps, 1);
+        EXPECT_GT(previous, 450u);
+        music->drop();
+    });
+}
+
+TEST(SoundEngine, ListenerPlacementSetsTheStereoBalance)
+{
+    // Source at the origin; the listener hears it on the side the table says.
+    struct row {
+        const char* name;
+        irrklang::vec3 position, look;
+        int side;  // -1 left louder, 0 balanced, +1 right louder
+    };
+    const row rows[] = {
+        {"listener left of the source", {-4, 0, 0}, {0, 0, 1}, +1},
+        {"listener right of the source", {4, 0, 0}, {0, 0, 1}, -1},
+        {"source straight ahead", {0, 0, -4}, {0, 0, 1}, 0},
+        {"listener turned to +x, source on its left", {0, 0, -4}, {1, 0, 0}, -1},
+        {"listener turned to -x, source on its right", {0, 0, -4}, {-1, 0, 0}, +1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const capture c = record([&](irrklang::ISoundEngine& engine) {
+            engine.place_listener(r.position, r.look, {0, 0, 0}, {0, 1, 0});
+            irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, 0}, true, false, true);
+            ASSERT_NE(s, nullptr);
+            sleep_ms(600);
+            s->drop();
+        });
+        const double left = rms(c, 0), right = rms(c, 1);
+        ASSERT_GT(left + right, 20.0);
+        if (r.side == 0) {
+            EXPECT_NEAR(left / right, 1.0, 0.1) << left << " / " << right;
+        } else if (r.side > 0) {
+            EXPECT_GT(right, 2.0 * left) << left << " / " << right;
+        } else {
+            EXPECT_GT(left, 2.0 * right) << left << " / " << right;
+        }
+    }
+}
+
+TEST(SoundEngine, DistanceToTheListenerLowersTheLevel)
+{
+    double level[2];
+    const float distance[2] = {1.0f, 8.0f};
+    for (int i = 0; i < 2; ++i) {
+        const capture c = record([&](irrklang::ISoundEngine& engine) {
+            irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, distance[i]}, true, false, true);
+            ASSERT_NE(s, nullptr);
+            sleep_ms(600);
+            s->drop();
+        });
+        level[i] = rms(c, 0) + rms(c, 1);
+    }
+    EXPECT_NEAR(level[1] / level[0], 1.0 / 8.0, 0.03);
+}
+
+TEST(SoundEngine, UnplayableFileGivesNullAndWritesNothing)
+{
+    const fs::path dir = capture_dir / "unplayable";
+    fs::create_directories(dir / "folder.mp3");
+    std::ofstream(dir / "empty.mp3");
+    std::ofstream(dir / "text.mp3") << "This is not an MP3 file, only some words of text.\n";
+    {
+        // A truncated header: the first 100 bytes of a real track.
+        std::ifstream in(click_track, std::ios::binary);
+        std::vector<char> head(100);
+        in.read(head.data(), head.size());
+        std::ofstream(dir / "cut.mp3", std::ios::binary).write(head.data(), head.size());
+    }
+    irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, 0x3D);
+    ASSERT_NE(engine, nullptr);
+    for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3", "folder.mp3", "cut.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        irrklang::sound* s = engine->play_3d(path.c_str(), {0, 1.5f, -12}, true, false, true, 0, false);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(engine->play_3d(nullptr, {}, true, false, true), nullptr);
+    engine->drop();
+}
+
+TEST(SoundEngine, HeldSoundStaysSafeAfterTheEngineIsDeleted)
+{
+    irrklang::sound* music = nullptr;
+    const capture c = record([&](irrklang::ISoundEngine& engine) {
+        music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true);
+        ASSERT_NE(music, nullptr);
+        sleep_ms(400);
+    });
+    ASSERT_NE(music, nullptr);
+    const std::uint32_t stopped_at = music->play_position_ms();
+    EXPECT_GT(stopped_at, 250u);
+    EXPECT_LT(stopped_at, 600u);
+    sleep_ms(100);
+    EXPECT_EQ(music->play_position_ms(), stopped_at);
+    EXPECT_TRUE(music->drop());
+    // The capture ends when the engine was deleted: the one click at 240 ms, no more.
+    EXPECT_EQ(onsets(c).size(), 1u);
+}
+
+}  // namespace
