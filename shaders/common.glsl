@@ -90,6 +90,10 @@ float volume_radius(GpuLight light)
     return disc > 0.0 ? (sqrt(disc) - a.y) / (a.z + a.z) * 0.5 : 0.0;
 }
 
+// Gain on every light's contribution: the scene's light colours peak at 1, and the room
+// lights of 0.3 would otherwise leave walls a few metres away nearly black.
+const float LIGHT_GAIN = 1.5;
+
 // Point-light contribution at a surface: attenuation 1 / (c + l*d + q*d*d), faded out over
 // the last fifth of the light volume so that its border leaves no seam.
 vec3 point_light(GpuLight light, Surface s, vec3 eye, out vec3 toLight, out float dist)
@@ -100,5 +104,5 @@ vec3 point_light(GpuLight light, Surface s, vec3 eye, out vec3 toLight, out floa
     float radius = volume_radius(light);
     float edge = clamp((radius - dist) / max(radius * 0.2, 1e-4), 0.0, 1.0);
     vec3 toEye = normalize(eye - s.position);
-    return shade(s, toLight, toEye, light.color.rgb) * attenuation_at(light.attenuation, dist) * edge;
+    return shade(s, toLight, toEye, light.color.rgb) * (attenuation_at(light.attenuation, dist) * edge * LIGHT_GAIN);
 }

@@ -12,7 +12,8 @@ void main()
 {
     vec3 lit = texture(litColor, inTexCoord).rgb;
     vec3 glow = texture(bloom, inTexCoord).rgb;
-    // Screen-style addition keeps bright glow from clipping hard.
-    vec3 c = lit + glow * 0.8 * (1.0 - lit * 0.5);
+    // Screen blend: the glow brightens what lies under it without clipping large bright
+    // areas (the sky) to white.
+    vec3 c = 1.0 - (1.0 - lit) * (1.0 - glow * 0.6);
     outColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }

@@ -7,7 +7,9 @@ at eye height 1.5 from z = 0 to z = -12.
   walls:       0.2 thick, 4 high, outside those bounds; ceiling slab at y 4..4.2
   sky:         inward-facing sphere of radius 60 around (0, 0, -7.5)
 """
-from gltfkit import Material, Mesh, write_gltf
+import math
+
+from gltfkit import Material, Mesh, normalize, sub, write_gltf
 
 TEX = "textures/"
 
@@ -66,13 +68,22 @@ def scene_base():
     return [tiles, brick, wood, plaster]
 
 
+SPOTLIGHT_MOUNTS = [(x, z) for x in (-3.0, 3.0) for z in (-15.0, -10.0)]
+SPOTLIGHT_Y = 3.0
+
+
 def ceiling():
-    plaster, wood = Mesh(PLASTER), Mesh(WOOD)
+    plaster, wood, metal = Mesh(PLASTER), Mesh(WOOD), Mesh(METAL)
     plaster.box((-HALL_X - WALL_T, HEIGHT, FRONT_Z - WALL_T), (HALL_X + WALL_T, HEIGHT + 0.2, BACK_Z + WALL_T),
                 tile=2.0)
     for z in (-2.0, -7.11, -12.5):
         wood.box((-HALL_X, HEIGHT - 0.25, z - 0.15), (HALL_X, HEIGHT, z + 0.15), tile=1.0)
-    return [plaster, wood]
+    # Hangers above the four spotlights; they end clear of the swinging lamps (whose
+    # housings reach about 0.41 from the lamp).
+    for x, z in SPOTLIGHT_MOUNTS:
+        metal.box((x - 0.015, SPOTLIGHT_Y + 0.45, z - 0.015), (x + 0.015, HEIGHT, z + 0.015), tile=0.5)
+        metal.box((x - 0.08, HEIGHT - 0.02, z - 0.08), (x + 0.08, HEIGHT, z + 0.08), tile=0.5)
+    return [plaster, wood, metal]
 
 
 def wall(side):
@@ -107,8 +118,21 @@ def door():
 
 
 def sky():
+    """Inward-facing dome mapped by azimuthal projection (see textures.sky): no pinch at the
+    zenith, the lower half on the haze ring."""
     m = Mesh(SKY)
-    m.uv_sphere((0.0, 0.0, -7.5), 60.0, 32, 16, inward=True, u_repeat=2.0)
+    m.uv_sphere((0.0, 0.0, -7.5), 60.0, 32, 16, inward=True)
+    centre = (0.0, 0.0, -7.5)
+    for k, p in enumerate(m.positions):
+        d = normalize(sub(p, centre))
+        polar = math.acos(max(-1.0, min(1.0, d[1])))
+        r = polar / (math.pi / 2.0)
+        if r > 1.0:
+            r = 1.0 + (r - 1.0) * 0.03
+        a = math.atan2(d[2], d[0])
+        if abs(d[1]) > 0.9999:  # the poles: keep the column's azimuth
+            a = -2.0 * math.pi * (k % 33) / 32.0
+        m.uvs[k] = (0.5 + 0.5 * r * math.cos(a), 0.5 + 0.5 * r * math.sin(a))
     return [m]
 
 

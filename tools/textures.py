@@ -104,26 +104,28 @@ def metal(directory):
 
 
 def sky(directory):
-    """Equirectangular sky: zenith at the top row, horizon in the middle, ground haze below;
-    tiles horizontally."""
-    w, h = 256, 128
+    """Sky dome seen from below, as an azimuthal projection: the zenith in the centre, the
+    horizon on the inscribed circle (radius 0.5), haze at and beyond it. Clouds thin out
+    towards the horizon."""
+    size = 256
     px = []
-    for y in range(h):
-        v = (y + 0.5) / h
-        elevation = (0.5 - v) * math.pi  # +pi/2 at the zenith
-        for x in range(w):
-            u = x / w
-            if elevation >= 0:
-                t = math.sin(elevation)
-                base = mix((0.70, 0.80, 0.92), (0.16, 0.34, 0.72), t ** 0.6)
-                cloud = fbm(u, v * 0.5, 6, 5, 71)
-                cover = max(0.0, min(1.0, (cloud - 0.48) * 3.5)) * (0.4 + 0.6 * t)
-                c = mix(base, (0.93, 0.93, 0.95), cover)
+    for y in range(size):
+        for x in range(size):
+            du, dv = (x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5
+            r = 2.0 * math.hypot(du, dv)
+            haze = (0.50, 0.56, 0.64)
+            if r >= 0.95:
+                c = haze
             else:
-                t = min(1.0, -elevation * 2.0)
-                c = mix((0.55, 0.58, 0.60), (0.18, 0.20, 0.22), t)
+                elevation = (1.0 - r) * math.pi / 2.0
+                t = math.sin(elevation)
+                base = mix((0.58, 0.68, 0.82), (0.14, 0.30, 0.66), t ** 0.6)
+                cloud = fbm(x / size, y / size, 5, 5, 71)
+                cover = max(0.0, min(1.0, (cloud - 0.44) * 3.5)) * min(1.0, t * 3.0)
+                c = mix(base, (0.86, 0.87, 0.90), cover)
+                c = mix(c, haze, max(0.0, (r - 0.8) / 0.15) ** 2)
             px.extend((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), 255))
-    write_png(os.path.join(directory, "sky.png"), w, h, px)
+    write_png(os.path.join(directory, "sky.png"), size, size, px)
 
 
 def speaker_front(directory):

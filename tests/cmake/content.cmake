@@ -1,0 +1,20 @@
+# Scene content (models, textures, music) and the shader programs' interface.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(SPIRV_CROSS spirv-cross REQUIRED)
+
+add_executable(unit_content_assets ${CMAKE_SOURCE_DIR}/tests/unit/content_assets_test.cpp)
+target_link_libraries(unit_content_assets PRIVATE PkgConfig::ASSIMP PkgConfig::MPG123 GTest::gtest_main)
+target_compile_definitions(unit_content_assets PRIVATE
+  GLIMMERHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  GLIMMERHOLD_SHADER_DIR="${CMAKE_BINARY_DIR}/shaders")
+add_dependencies(unit_content_assets shaders)
+gtest_discover_tests(unit_content_assets PROPERTIES LABELS unit)
+
+add_test(NAME shader_interface
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/unit/shader_interface_test.py
+          --spirv-cross ${SPIRV_CROSS} ${CMAKE_BINARY_DIR}/shaders)
+set_tests_properties(shader_interface PROPERTIES LABELS unit)
+
+add_test(NAME content_generator
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/unit/content_generator_test.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(content_generator PROPERTIES LABELS unit)

@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""Reflects every compiled shader program (spirv-cross --reflect) and checks it against the
+interface the program's pipelines are built with: stage, vertex inputs, colour outputs,
+descriptor sets and bindings with their types and counts, push-constant blocks with their
+size and layout, the shared buffer layouts, the specialization constant, and that the
+vertex and fragment stages of each pipeline pass the same variables.
+
+Usage: shader_interface_test.py [--spirv-cross PATH] BUILD_SHADER_DIR
+Also checks itself: a set of deliberately broken interfaces must each be reported."""
+import copy
+import json
+import os
+import subprocess
+import sys
+
+# ---------------------------------------------------------------------------------------
+# Shared layouts: (member type, byte offset) that must be present in the reflected struct,
+# and the struct's size (array stride for buffer elements, block size for blocks).
+
+CAMERA = {"size": 80, "members": [("vec4", 0), ("mat4", 16)]}
+GPU_LIGHT = {"size": 96, "members": [("vec4", 0), ("vec4", 16), ("vec4", 32), ("float", 48), ("float", 52),
+                                     ("float", 56), ("vec3", 64), ("int", 80)]}
+MATERIAL = {"size": 432, "members": [("vec4", 0), ("vec4", 16), ("vec4", 32), ("vec4", 48), ("vec4", 64),
+                                     ("vec4", 80), ("vec4", 96), ("float", 112), ("float", 116),
+                                     ("float", 120), ("float", 124), ("float", 128), ("float", 132),
+                                     ("int[12]", 192), ("vec4[12]", 240)]}
+MATRIX = {"size": 64, "members": []}
+BLUR = {"size": 8, "members": [("float", 0), ("float", 4)]}
+
+MESH_PC = {"size": 128, "members": [("mat4", 0), ("int", 64), ("vec4", 80)]}
+BULB_PC = {"size": 80, "members": [("mat4", 0), ("vec4", 64)]}
+VOLUME_PC = {"size": 72, "members": [("mat4", 0), ("int", 64), ("int", 68)]}
+AMBIENT_PC = {"size": 4, "members": [("float", 0)]}
+
+
+def ubo(s, b, layout):
+    return ((s, b), {"kind": "ubo", "layout": layout})
+
+
+def ssbo(s, b, element, element_type=None):
+    return ((s, b), {"kind": "ssbo", "element": element, "element_type": element_type})
+
+
+def sampler(s, b, type_="sampler2D", count=None):
+    return ((s, b), {"kind": "texture", "type": type_, "count": count})
+
+
+def subpass(k, ms):
+    return ((k, k), {"kind": "subpass", "type": "subpassInputMS" if ms else "subpassInput", "index": k})
+
+
+SIZED_ARRAY = "sized"  # the texture array: a fixed length (checked against the scene elsewhere)
+
+MESH_INPUTS = {0: "vec3", 1: "vec2", 2: "vec3", 3: "vec3"}
+G_OUTPUTS = {0: "vec4", 1: "vec4", 2: "vec4", 3: "vec4"}
+
+
+def light_frag(ms, spot):
+    req = [subpass(0, ms), subpass(1, ms), subpass(2, ms), ssbo(1, 0, GPU_LIGHT)]
+    if spot:
+        req += [ssbo(2, 0, MATRIX, "mat4"), sampler(3, 3, "sampler2DArrayShadow")]
+    return {"stage": "frag", "outputs": {0: "vec4"}, "required": dict(req),
+            "allowed": dict([ubo(0, 1, CAMERA)]), "spec": ms}
+
+
+def screen_frag(ms):
+    return {"stage": "frag", "outputs": {0: "vec4"},
+            "required": dict([subpass(0, ms), subpass(1, ms), subpass(2, ms), subpass(3, ms)]),
+            "push": AMBIENT_PC, "spec": ms}
+
+
+def blur_frag():
+    return {"stage": "frag", "outputs": {0: "vec4"},
+            "required": dict([ubo(0, 0, BLUR), sampler(0, 1)])}
+
+
+EXPECTED = {
+    "transform_and_pass_pos_nrm_uv.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": MESH_PC,
+                                           "required": dict([ubo(0, 1, CAMERA)])},
+    "gbuffer.frag": {"stage": "frag", "outputs": G_OUTPUTS,
+                     "required": dict([sampler(0, 0, "sampler2D", SIZED_ARRAY), ssbo(1, 0, MATERIAL)]),
+                     "allowed": dict([ubo(0, 1, CAMERA)])},
+    "irrlicht.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": BULB_PC,
+                      "required": dict([ubo(0, 1, CAMERA)])},
+    "irrlicht.frag": {"stage": "frag", "outputs": G_OUTPUTS},
+    "light_stencil.vert": {"stage": "vert", "inputs": {0: "vec3"}, "push": VOLUME_PC,
+                           "required": dict([ubo(0, 1, CAMERA)]), "allowed": dict([ssbo(1, 0, GPU_LIGHT)])},
+    "light_stencil.frag": {"stage": "frag", "outputs": {0: "vec4"}, "optional_outputs": True},
+    "light.vert": {"stage": "vert", "inputs": {0: "vec3"}, "push": VOLUME_PC,
+                   "required": dict([ubo(0, 1, CAMERA)]), "allowed": dict([ssbo(1, 0, GPU_LIGHT)])},
+    "light.frag": light_frag(False, False),
+    "lightMS.frag": light_frag(True, False),
+    "spotlight.frag": light_frag(False, True),
+    "spotlightMS.frag": light_frag(True, True),
+    "screen.vert": {"stage": "vert", "inputs": {}},
+    "screen.frag": screen_frag(False),
+    "screenMS.frag": screen_frag(True),
+    "gaussblur.vert": {"stage": "vert", "inputs": {}},
+    "gaussblur_v.frag": blur_frag(),
+    "gaussblur_h.frag": blur_frag(),
+    "shadow.vert": {"stage": "vert", "inputs": {0: "vec3"}, "push": MESH_PC},
+    "shadow.geom": {"stage": "geom", "required": dict([ssbo(0, 0, MATRIX, "mat4")])},
+    "composite.vert": {"stage": "vert", "inputs": {}},
+    "composite.frag": {"stage": "frag", "outputs": {0: "vec4"},
+                       "required": dict([sampler(0, 1), sampler(0, 2)])},
+}
+
+# Vertex shader -> fragment shaders it is paired with in a pipeline.
+PIPELINE_STAGES = [
+    ("transform_and_pass_pos_nrm_uv.vert", ["gbuffer.frag"]),
+    ("irrlicht.vert", ["irrlicht.frag"]),
+    ("light_stencil.vert", ["light_stencil.frag"]),
+    ("light.vert", ["light.frag", "lightMS.frag", "spotlight.frag", "spotlightMS.frag"]),
+    ("screen.vert", ["screen.frag", "screenMS.frag"]),
+    ("gaussblur.vert", ["gaussblur_v.frag", "gaussblur_h.frag"]),
+    ("composite.vert", ["composite.frag"]),
+]
+
+SCALAR_SIZE = {"float": 4, "int": 4, "uint": 4, "bool": 4}
+
+
+# ---------------------------------------------------------------------------------------
+# Layout arithmetic on spirv-cross's reflected types.
+
+def type_size(types, member):
+    """Size in bytes of one reflected struct member (arrays included)."""
+    t = member["type"]
+    if member.get("array"):
+        count = 1
+        for n in member["array"]:
+            count *= n
+        return member["array_stride"] * count
+    if t in types:
+        return struct_size(types, types[t])
+    if t in SCALAR_SIZE:
+        return 4
+    if t.startswith(("vec", "ivec", "uvec")):
+        return 4 * int(t[-1])
+    if t.startswith("mat"):
+        cols = int(t[3])
+        return member.get("matrix_stride", 16) * cols
+    raise ValueError("unknown type " + t)
+
+
+def struct_size(types, struct):
+    last = max(struct["members"], key=lambda m: m.get("offset", 0))
+    return last["offset"] + type_size(types, last)
+
+
+def member_signature(m):
+    t = m["type"]
+    if m.get("array"):
+        t += "".join("[%d]" % n for n in m["array"])
+    return t
+
+
+def flat_members(types, struct, base):
+    """(type signature, byte offset) of every member, nested structs opened up."""
+    for m in struct["members"]:
+        off = base + m.get("offset", 0)
+        yield member_signature(m), off
+        if m["type"] in types and not m.get("array"):
+            yield from flat_members(types, types[m["type"]], off)
+
+
+def check_layout(errors, where, types, struct, layout, size):
+    if size != layout["size"]:
+        errors.append("%s: size %d, expected %d" % (where, size, layout["size"]))
+    present = set(flat_members(types, struct, 0))
+    for sig, off in layout["members"]:
+        if (sig, off) not in present:
+            errors.append("%s: no %s member at byte %d" % (where, sig, off))
+
+
+# ---------------------------------------------------------------------------------------
+
+def reflect(spirv_cross, path):
+    out = subprocess.run([spirv_cross, path, "--reflect"], check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def collect_resources(refl):
+    """(set, binding) -> reflected resource with its kind."""
+    found = {}
+    for kind, key in (("ubo", "ubos"), ("ssbo", "ssbos"), ("texture", "textures"), ("subpass", "subpass_inputs"),
+                      ("separate_image", "separate_images"), ("separate_sampler", "separate_samplers"),
+                      ("image", "images"), ("acceleration", "acceleration_structures")):
+        for r in refl.get(key, []):
+            found.setdefault((r.get("set", 0), r.get("binding", 0)), []).append(dict(r, kind=kind))
+    return found
+
+
+def check_resource(errors, name, where, refl, got, want):
+    types = refl.get("types", {})
+    if got["kind"] != want["kind"]:
+        errors.append("%s %s: %s, expected %s" % (name, where, got["kind"], want["kind"]))
+        return
+    if want["kind"] == "ubo":
+        block = types[got["type"]]
+        check_layout(errors, "%s %s uniform block" % (name, where), types, block, want["layout"], got["block_size"])
+    elif want["kind"] == "ssbo":
+        block = types[got["type"]]
+        arrays = [m for m in block["members"] if m.get("array") == [0]]
+        if len(block["members"]) != 1 or not arrays:
+            errors.append("%s %s: storage buffer is not one runtime array" % (name, where))
+            return
+        element = arrays[0]
+        if element["array_stride"] != want["element"]["size"]:
+            errors.append("%s %s: element stride %d, expected %d" % (name, where, element["array_stride"],
+                                                                     want["element"]["size"]))
+        if want.get("element_type"):
+            if element["type"] != want["element_type"]:
+                errors.append("%s %s: elements are %s, expected %s" % (name, where, element["type"],
+                                                                       want["element_type"]))
+        elif element["type"] in types:
+            check_layout(errors, "%s %s element" % (name, where), types, types[element["type"]], want["element"],
+                         element["array_stride"])
+    elif want["kind"] == "texture":
+        if got["type"] != want["type"]:
+            errors.append("%s %s: %s, expected %s" % (name, where, got["type"], want["type"]))
+        arr = got.get("array")
+        if want["count"] == SIZED_ARRAY:
+            if not arr or len(arr) != 1 or arr[0] < 1 or got.get("array_size_is_literal") != [True]:
+                errors.append("%s %s: expected a sampler array of fixed length, got %s" % (name, where, arr))
+        elif arr:
+            errors.append("%s %s: expected a single sampler, got an array %s" % (name, where, arr))
+    elif want["kind"] == "subpass":
+        if got["type"] != want["type"]:
+            errors.append("%s %s: %s, expected %s" % (name, where, got["type"], want["type"]))
+        if got.get("input_attachment_index") != want["index"]:
+            errors.append("%s %s: input attachment index %s, expected %d" % (
+                name, where, got.get("input_attachment_index"), want["index"]))
+
+
+def check_shader(name, refl, want):
+    errors = []
+    modes = [e["mode"] for e in refl.get("entryPoints", []) if e["name"] == "main"]
+    if modes != [want["stage"]]:
+        errors.append("%s: entry point main of stage %s, expected %s" % (name, modes, want["stage"]))
+
+    if want["stage"] == "vert":
+        got = {i["location"]: i["type"] for i in refl.get("inputs", [])}
+        if got != want["inputs"]:
+            errors.append("%s: vertex inputs %s, expected %s" % (name, got, want["inputs"]))
+    if want["stage"] == "frag":
+        got = {o["location"]: o["type"] for o in refl.get("outputs", [])}
+        expected = want["outputs"]
+        if want.get("optional_outputs"):
+            if any(k not in expected or expected[k] != v for k, v in got.items()):
+                errors.append("%s: colour outputs %s, allowed %s" % (name, got, expected))
+        elif got != expected:
+            errors.append("%s: colour outputs %s, expected %s" % (name, got, expected))
+
+    found = collect_resources(refl)
+    required = want.get("required", {})
+    allowed = {**want.get("allowed", {}), **required}
+    for where, items in sorted(found.items()):
+        if len(items) > 1:
+            errors.append("%s: %d resources share set %d, binding %d" % (name, len(items), where[0], where[1]))
+        if where not in allowed:
+            errors.append("%s: unexpected %s at set %d, binding %d" % (name, items[0]["kind"], where[0], where[1]))
+            continue
+        check_resource(errors, name, "(%d, %d)" % where, refl, items[0], allowed[where])
+    for where in required:
+        if where not in found:
+            errors.append("%s: missing %s at set %d, binding %d" % (name, required[where]["kind"], where[0], where[1]))
+
+    pcs = refl.get("push_constants", [])
+    if "push" in want:
+        if len(pcs) != 1:
+            errors.append("%s: %d push-constant blocks, expected one" % (name, len(pcs)))
+        else:
+            types = refl["types"]
+            block = types[pcs[0]["type"]]
+            check_layout(errors, "%s push-constant block" % name, types, block, want["push"],
+                         struct_size(types, block))
+            if min(m["offset"] for m in block["members"]) != 0:
+                errors.append("%s: push-constant block does not start at offset 0" % name)
+    elif pcs:
+        errors.append("%s: unexpected push-constant block" % name)
+
+    specs = refl.get("specialization_constants", [])
+    if want.get("spec"):
+        if [(s["id"], s["type"]) for s in specs] != [(0, "int")]:
+            errors.append("%s: specialization constants %s, expected constant_id 0 of type int" % (name, specs))
+    elif specs:
+        errors.append("%s: unexpected specialization constants %s" % (name, specs))
+    return errors
+
+
+def check_stage_link(vert, vrefl, frag, frefl):
+    outs = {o["location"]: o["type"] for o in vrefl.get("outputs", [])}
+    ins = {i["location"]: i["type"] for i in frefl.get("inputs", [])}
+    if outs != ins:
+        return ["%s -> %s: vertex outputs %s do not match fragment inputs %s" % (vert, frag, outs, ins)]
+    return []
+
+
+def check_all(reflections):
+    errors = []
+    for name, want in EXPECTED.items():
+        if name not in reflections:
+            errors.append("%s: missing" % name)
+            continue
+        errors += check_shader(name, reflections[name], want)
+    for extra in sorted(set(reflections) - set(EXPECTED)):
+        errors.append("%s: not a shader program the renderer loads" % extra)
+    for vert, frags in PIPELINE_STAGES:
+        for frag in frags:
+            if vert in reflections and frag in reflections:
+                errors += check_stage_link(vert, reflections[vert], frag, reflections[frag])
+    return errors
+
+
+# ---------------------------------------------------------------------------------------
+# Deliberately broken interfaces, each of which the checks must report.
+
+def first(items, pred):
+    return next(x for x in items if pred(x))
+
+
+def mutate_binding(r):
+    first(r["gbuffer.frag"]["ssbos"], lambda s: True)["binding"] = 1
+
+
+def mutate_set(r):
+    first(r["spotlight.frag"]["textures"], lambda s: True)["set"] = 2
+
+
+def mutate_push_size(r):
+    refl = r["transform_and_pass_pos_nrm_uv.vert"]
+    block = refl["types"][refl["push_constants"][0]["type"]]
+    last = max(block["members"], key=lambda m: m["offset"])
+    block["members"].remove(last)
+
+
+def mutate_light_type_offset(r):
+    refl = r["light.frag"]
+    for s in refl["ssbos"]:
+        element = refl["types"][s["type"]]["members"][0]
+        for m in refl["types"][element["type"]]["members"]:
+            if m["type"] == "int" and m["offset"] == 80:
+                m["offset"] = 76
+
+
+def mutate_vertex_input(r):
+    first(r["irrlicht.vert"]["inputs"], lambda i: i["location"] == 3)["location"] = 4
+
+
+def mutate_output(r):
+    r["gbuffer.frag"]["outputs"].pop()
+
+
+def mutate_spec(r):
+    r["screenMS.frag"].pop("specialization_constants")
+
+
+def mutate_spec_extra(r):
+    r["light.frag"]["specialization_constants"] = [{"id": 0, "type": "int"}]
+
+
+def mutate_subpass_ms(r):
+    first(r["lightMS.frag"]["subpass_inputs"], lambda s: True)["type"] = "subpassInput"
+
+
+def mutate_sampler_kind(r):
+    first(r["spotlightMS.frag"]["textures"], lambda s: True)["type"] = "sampler2DArray"
+
+
+def mutate_array_unsized(r):
+    first(r["gbuffer.frag"]["textures"], lambda s: True)["array"] = [0]
+
+
+def mutate_stage(r):
+    r["shadow.geom"]["entryPoints"][0]["mode"] = "vert"
+
+
+def mutate_link(r):
+    r["light.vert"]["outputs"].pop()
+
+
+def mutate_missing_file(r):
+    r.pop("composite.frag")
+
+
+def mutate_camera_size(r):
+    refl = r["light.vert"]
+    refl["ubos"][0]["block_size"] = 64
+
+
+def mutate_material_stride(r):
+    refl = r["gbuffer.frag"]
+    block = refl["types"][refl["ssbos"][0]["type"]]
+    block["members"][0]["array_stride"] = 416
+
+
+MUTATIONS = [mutate_binding, mutate_set, mutate_push_size, mutate_light_type_offset, mutate_vertex_input,
+             mutate_output, mutate_spec, mutate_spec_extra, mutate_subpass_ms, mutate_sampler_kind,
+             mutate_array_unsized, mutate_stage, mutate_link, mutate_missing_file, mutate_camera_size,
+             mutate_material_stride]
+
+
+def main(argv):
+    spirv_cross = "spirv-cross"
+    args = list(argv)
+    if "--spirv-cross" in args:
+        i = args.index("--spirv-cross")
+        spirv_cross = args[i + 1]
+        del args[i:i + 2]
+    if len(args) != 1:
+        print(__doc__)
+        return 2
+    directory = args[0]
+    reflections = {}
+    for f in sorted(os.listdir(directory)):
+        if f.endswith(".spv"):
+            reflections[f[:-4]] = reflect(spirv_cross, os.path.join(directory, f))
+    errors = check_all(reflections)
+    for e in errors:
+        print("FAIL:", e)
+    missed = []
+    if not errors:
+        for mutate in MUTATIONS:
+            broken = copy.deepcopy(reflections)
+            mutate(broken)
+            if not check_all(broken):
+                missed.append(mutate.__name__)
+        for m in missed:
+            print("FAIL: the checks do not notice", m)
+    if errors or missed:
+        return 1
+    print("%d shader programs match their interface; %d broken variants detected" % (len(reflections),
+                                                                                     len(MUTATIONS)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
