@@ -224,7 +224,23 @@ void window::create_swap_chain()
     mSwapChain = device.createSwapchainKHR(info);
     mSwapChainFormat = format.format;
     mSwapChainExtent = extent;
+    create_back_buffers(device.getSwapchainImagesKHR(mSwapChain), 0, usage);
+}
 
+void window::create_offscreen_back_buffers(vk::Extent2D extent, vk::Format format, std::uint32_t count)
+{
+    mOffscreen = true;
+    mSwapChainFormat = format;
+    mSwapChainExtent = extent;
+    mRequestedResolution = {extent.width, extent.height};
+    create_back_buffers({}, count < 1 ? 1 : count,
+                        vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
+                            vk::ImageUsageFlagBits::eTransferSrc);
+}
+
+void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage)
+{
+    auto device = framework_context().device();
     // The render pass the back-buffer framebuffers are made for (one colour attachment).
     avk::renderpass_t::description d;
     d.attachments.push_back(vk::AttachmentDescription{{}, mSwapChainFormat, vk::SampleCountFlagBits::e1,
@@ -243,22 +259,22 @@ void window::create_swap_chain()
                                                    vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
     mBackBufferPass = avk::renderpass_t{std::move(d)};
 
-    auto images = device.getSwapchainImagesKHR(mSwapChain);
-    for (auto img : images) {
-        avk::image_t::config c;
-        c.format = mSwapChainFormat;
-        c.extent = vk::Extent3D{extent.width, extent.height, 1};
-        c.usage = usage;
-        avk::image wrapped = avk::image_t{img, c};
+    avk::image_t::config c;
+    c.format = mSwapChainFormat;
+    c.extent = vk::Extent3D{mSwapChainExtent.width, mSwapChainExtent.height, 1};
+    c.usage = usage;
+    std::size_t imageCount = foreignImages.size() + ownImages;
+    for (std::size_t i = 0; i < imageCount; ++i) {
+        avk::image img = i < foreignImages.size() ? avk::image{avk::image_t{foreignImages[i], c}} : avk::make_image(c);
         std::vector<avk::image_view> views;
-        views.push_back(avk::make_image_view(std::move(wrapped)));
+        views.push_back(avk::make_image_view(std::move(img)));
         mBackBuffers.push_back(avk::framebuffer_t{*mBackBufferPass, std::move(views)});
     }
     for (std::uint32_t i = 0; i < mFramesInFlight; ++i) {
         mFences.push_back(avk::fence_t{device, true});
         mImageAvailable.push_back(avk::semaphore_t{device, vk::PipelineStageFlagBits::eAllCommands});
     }
-    for (std::size_t i = 0; i < images.size(); ++i)
+    for (std::size_t i = 0; i < imageCount; ++i)
         mRenderFinished.push_back(avk::semaphore_t{device, vk::PipelineStageFlagBits::eAllCommands});
 }
 
@@ -318,6 +334,13 @@ void window::sync_before_render()
     // The fence covers the closing submission of frame (current - frames in flight) and all before it.
     free_finished_command_buffers(mFrameId - static_cast<frame_id_t>(mFramesInFlight));
     auto device = framework_context().device();
+    if (mOffscreen) {
+        mImageIndex = static_cast<std::uint32_t>(mFrameId % static_cast<frame_id_t>(mBackBuffers.size()));
+        vk::Semaphore available = mImageAvailable.at(slot)->handle();
+        present_queue().handle().submit(vk::SubmitInfo{0, nullptr, nullptr, 0, nullptr, 1, &available}, nullptr);
+        mImageAvailableConsumed = false;
+        return;
+    }
     for (;;) {
         auto r = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
         if (r.result == vk::Result::eSuccess || r.result == vk::Result::eSuboptimalKHR) {
@@ -351,10 +374,15 @@ void window::render_frame_end()
     }
     vk::Semaphore finished = mRenderFinished.at(mImageIndex)->handle();
     vk::CommandBuffer handle = cb->handle();
-    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()), waits.data(), stages.data(), 1, &handle, 1, &finished};
+    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()), waits.data(), stages.data(), 1, &handle,
+                          mOffscreen ? 0u : 1u, &finished};
     q.handle().submit(submit, mFences.at(slot)->handle());
     cb->invoke_post_execution_handlers();
     handle_command_buffer_lifetime(std::move(cb));
+    if (mOffscreen) {
+        ++mFrameId;
+        return;
+    }
 
     vk::PresentInfoKHR present{1, &finished, 1, &mSwapChain, &mImageIndex};
     VkPresentInfoKHR raw = present;

@@ -97,6 +97,11 @@ public:
     void create_surface(vk::Instance instance);
     bool supports_presentation(vk::PhysicalDevice device, std::uint32_t family) const;
     void create_swap_chain();
+    // Back buffers of images of its own, without surface or presentation (offscreen frames for tests):
+    // a frame acquires the next of `count` images, and an empty submission signals its
+    // image-available semaphore.
+    void create_offscreen_back_buffers(vk::Extent2D extent, vk::Format format, std::uint32_t count);
+    bool is_offscreen() const { return mOffscreen; }
     void destroy_vulkan_objects(vk::Instance instance);
     // Waits for and resets this frame slot's fence, frees the command buffers it covered, acquires
     // the next swap-chain image.
@@ -110,6 +115,8 @@ public:
 
 private:
     void free_finished_command_buffers(frame_id_t completedUpTo);
+    void create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage);
+    bool mOffscreen = false;
     avk::queue& present_queue() const;
 
     presentation_mode mPresentationMode = presentation_mode::mailbox;

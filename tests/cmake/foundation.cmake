@@ -8,7 +8,8 @@ target_include_directories(gpu_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/gpu
 target_link_libraries(gpu_test_support PUBLIC gvk GTest::gtest)
 
 add_executable(gpu_foundation ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_buffers_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_descriptors_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_descriptors_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_frames_test.cpp)
 target_link_libraries(gpu_foundation PRIVATE gpu_test_support)
 gtest_discover_tests(gpu_foundation PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
 

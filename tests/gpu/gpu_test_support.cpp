@@ -37,6 +37,8 @@ int main(int argc, char** argv)
         if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << "Vulkan validation: " << message;
         else std::cerr << "Vulkan validation outside a test: " << message << "\n";
     });
+    // Offscreen back buffers (RGBA8, 64 x 64, two of them) so that whole frames can run.
+    gputest::gWindow->create_offscreen_back_buffers(vk::Extent2D{64, 64}, vk::Format::eR8G8B8A8Unorm, 2);
     int result = RUN_ALL_TESTS();
     gputest::finish_gpu_work();
     ctx.finalize();

@@ -11,6 +11,8 @@ gvk::context_vulkan& context();
 avk::queue& queue();
 // A window object without a surface: the main window of the offscreen context, so that
 // command-buffer lifetime handling works as in the program (buffers are held until released).
+// It has two offscreen back buffers of 64 x 64 RGBA8 (sync_before_render / render_frame_end run
+// frames without presentation).
 gvk::window& main_window();
 // Waits for the device and frees every command buffer the main window holds.
 void finish_gpu_work();
