@@ -13,7 +13,8 @@ command_buffer_t::command_buffer_t(vk::Device device, vk::CommandPool pool, vk::
 
 command_buffer_t::command_buffer_t(command_buffer_t&& o) noexcept
     : mDevice{o.mDevice}, mPool{o.mPool}, mHandle{o.mHandle}, mUsage{o.mUsage},
-      mKeepAlive{std::move(o.mKeepAlive)}, mPostExecution{std::move(o.mPostExecution)}
+      mKeepAlive{std::move(o.mKeepAlive)}, mPostExecution{std::move(o.mPostExecution)},
+      mRecordedLayouts{std::move(o.mRecordedLayouts)}
 {
     o.mHandle = nullptr;
 }
@@ -28,6 +29,7 @@ command_buffer_t& command_buffer_t::operator=(command_buffer_t&& o) noexcept
         mUsage = o.mUsage;
         mKeepAlive = std::move(o.mKeepAlive);
         mPostExecution = std::move(o.mPostExecution);
+        mRecordedLayouts = std::move(o.mRecordedLayouts);
         o.mHandle = nullptr;
     }
     return *this;
@@ -63,6 +65,7 @@ void command_buffer_t::begin_render_pass_for_framebuffer(const renderpass_t& ren
         image_t* img = &framebuffer.views()[i]->get_image();
         vk::ImageLayout layout = finals[i];
         add_post_execution_handler([img, layout] { img->set_current_layout(layout); });
+        set_layout_in_recording(*img, layout);
     }
 }
 
@@ -89,6 +92,18 @@ void command_buffer_t::bind_descriptors(vk::PipelineLayout layout, const std::ve
 {
     if (sets.empty()) return;
     mHandle.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, layout, 0, sets, nullptr);
+}
+
+std::optional<vk::ImageLayout> command_buffer_t::layout_in_recording(const image_t& img) const
+{
+    auto it = mRecordedLayouts.find(&img);
+    if (it == mRecordedLayouts.end()) return std::nullopt;
+    return it->second;
+}
+
+vk::ImageLayout command_buffer_t::recorded_layout_of(const image_t& img) const
+{
+    return layout_in_recording(img).value_or(img.current_layout());
 }
 
 void command_buffer_t::invoke_post_execution_handlers()

@@ -2,6 +2,7 @@
 // Command pools and command buffers with the recording helpers the program uses.
 #include <any>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 #include <vulkan/vulkan.hpp>
@@ -54,6 +55,13 @@ public:
     void add_post_execution_handler(std::function<void()> handler) { mPostExecution.push_back(std::move(handler)); }
     void invoke_post_execution_handlers();
 
+    // Layout an image is in at the current point of recording, as far as this command buffer changed
+    // it (render passes begun here, blits); the images' own bookkeeping follows at submission.
+    std::optional<vk::ImageLayout> layout_in_recording(const image_t& img) const;
+    void set_layout_in_recording(const image_t& img, vk::ImageLayout layout) { mRecordedLayouts[&img] = layout; }
+    // The layout in recording if this command buffer changed it, else the image's current layout.
+    vk::ImageLayout recorded_layout_of(const image_t& img) const;
+
 private:
     void release();
     vk::Device mDevice;
@@ -62,6 +70,7 @@ private:
     vk::CommandBufferUsageFlags mUsage;
     std::vector<std::any> mKeepAlive;
     std::vector<std::function<void()>> mPostExecution;
+    std::map<const image_t*, vk::ImageLayout> mRecordedLayouts;
 };
 
 class command_pool_t {

@@ -1,11 +1,32 @@
 #pragma once
 // Render passes (with the clear values and final layouts the frame recording needs) and framebuffers.
+#include <functional>
 #include <vector>
 #include <vulkan/vulkan.hpp>
+#include "avk/attachment.hpp"
 #include "avk/image.hpp"
 #include "avk/owning_resource.hpp"
 
 namespace avk {
+
+// One subpass dependency as the render-pass builder proposes it; a callback may rewrite it.
+struct renderpass_sync {
+    static constexpr std::uint32_t external = VK_SUBPASS_EXTERNAL;
+    std::uint32_t source_subpass = external;
+    std::uint32_t destination_subpass = external;
+    vk::PipelineStageFlags source_stages;
+    vk::AccessFlags source_access;
+    vk::PipelineStageFlags destination_stages;
+    vk::AccessFlags destination_access;
+    vk::DependencyFlags flags;
+
+    bool is_source_external() const { return source_subpass == external; }
+    bool is_destination_external() const { return destination_subpass == external; }
+    vk::SubpassDependency to_vulkan() const
+    {
+        return {source_subpass, destination_subpass, source_stages, destination_stages, source_access, destination_access, flags};
+    }
+};
 
 class renderpass_t {
 public:
@@ -23,27 +44,46 @@ public:
         std::vector<vk::SubpassDependency> dependencies;
     };
     explicit renderpass_t(description d);
+    // Built from attachments with per-subpass usages. The default dependencies (external to the
+    // first subpass, between consecutive subpasses, last subpass to external) are each passed to
+    // `syncCallback`; `finalCallback` may adjust the finished description before the Vulkan object
+    // is made. Resolves are only declared for multisampled colour outputs.
+    renderpass_t(const std::vector<attachment>& attachments, std::function<void(renderpass_sync&)> syncCallback = {},
+                 std::function<void(renderpass_t&)> finalCallback = {});
     renderpass_t(renderpass_t&& o) noexcept;
     renderpass_t& operator=(renderpass_t&&) = delete;
     ~renderpass_t();
 
     vk::RenderPass handle() const { return mHandle; }
     const description& desc() const { return mDesc; }
+    // Editable before the Vulkan object exists (inside the final callback).
+    description& edit_description() { return mDesc; }
+    std::vector<vk::SubpassDependency>& dependencies() { return mDesc.dependencies; }
+    // Number of attachments the subpass writes colour to.
+    std::size_t color_attachment_count(std::size_t subpass) const { return mDesc.subpasses.at(subpass).colors.size(); }
+    // Sample count of the subpass's colour or depth-stencil attachments.
+    vk::SampleCountFlagBits subpass_samples(std::size_t subpass) const;
     const std::vector<vk::ClearValue>& clear_values() const { return mDesc.clearValues; }
     std::vector<vk::ImageLayout> final_layouts() const;
     std::size_t subpass_count() const { return mDesc.subpasses.size(); }
 
 private:
+    void create_handle();
     vk::Device mDevice;
     description mDesc;
     vk::RenderPass mHandle;
 };
 using renderpass = owning_resource<renderpass_t>;
 
+// The framework's default dependencies for a pass with `subpassCount` subpasses, in order.
+std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount);
+
 class framebuffer_t {
 public:
     // Size from the image of the first view, layers from that image's layer count.
     framebuffer_t(const renderpass_t& pass, std::vector<image_view> views);
+    // With a render pass of its own (shared), made from `attachments` with the default dependencies.
+    framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views);
     framebuffer_t(framebuffer_t&& o) noexcept;
     framebuffer_t& operator=(framebuffer_t&&) = delete;
     ~framebuffer_t();
@@ -52,9 +92,14 @@ public:
     vk::Extent2D extent() const { return mExtent; }
     std::vector<image_view>& views() { return mViews; }
     image_view_t& image_view_at(std::size_t i) { return *mViews.at(i); }
+    // The render pass the framebuffer was made with, when it made one of its own.
+    bool has_own_renderpass() const { return mOwnPass.has_value(); }
+    const renderpass_t& get_renderpass() const { return *mOwnPass; }
 
 private:
+    void create_handle(const renderpass_t& pass);
     vk::Device mDevice;
+    renderpass mOwnPass;
     std::vector<image_view> mViews;
     vk::Extent2D mExtent;
     vk::Framebuffer mHandle;

@@ -1,19 +1,194 @@
-#include "glimmerhold_app.hpp"
+// Per-frame rendering: the frame's GPU data, then one command buffer with the shadow pass, the
+// two-subpass deferred pass and either the attachment view or bloom and composite.
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include "avk/blit.hpp"
 #include "avk/command_buffer.hpp"
+#include "glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
+#include "render_bindings.hpp"
+
+namespace {
+
+// Right-handed perspective, depth 0 to 1, vertical field of view 2 * innerAngle, aspect 1,
+// near 0.1, far 75.
+glm::mat4 shadow_projection(float innerAngle)
+{
+    const float n = 0.1f;
+    const float f = 75.0f;
+    const float t = std::tan(innerAngle);
+    glm::mat4 p{0.0f};
+    p[0][0] = 1.0f / t;
+    p[1][1] = 1.0f / t;
+    p[2][2] = f / (n - f);
+    p[2][3] = -1.0f;
+    p[3][2] = -(f * n) / (f - n);
+    return p;
+}
+
+// Barrier on the depth-stencil attachment between stencil marking and shading of one light.
+void stencil_barrier(avk::command_buffer_t& cb, const avk::image_t& depthStencil)
+{
+    const auto& info = depthStencil.info();
+    vk::ImageMemoryBarrier barrier{vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+                                   vk::AccessFlagBits::eDepthStencilAttachmentRead,
+                                   vk::ImageLayout::eDepthStencilAttachmentOptimal,
+                                   vk::ImageLayout::eDepthStencilAttachmentOptimal,
+                                   VK_QUEUE_FAMILY_IGNORED,
+                                   VK_QUEUE_FAMILY_IGNORED,
+                                   depthStencil.handle(),
+                                   vk::ImageSubresourceRange{depthStencil.aspects(), 0, info.mipLevels, 0, info.layers}};
+    cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eLateFragmentTests, vk::PipelineStageFlagBits::eEarlyFragmentTests,
+                                vk::DependencyFlagBits::eByRegion, nullptr, nullptr, barrier);
+}
+
+void bind_with_sets(avk::command_buffer_t& cb, avk::descriptor_cache& cache, const avk::graphics_pipeline& pipeline,
+                    const std::vector<avk::binding_record>& bindings)
+{
+    cb.handle().bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline->handle());
+    cb.bind_descriptors(pipeline->layout_handle(), avk::descriptor_sets_for(cache, bindings));
+}
+
+}  // namespace
 
 void glimmerhold_app::render()
 {
-    auto* wnd = gvk::framework_context().main_window();
+    // 1. Window and frame-in-flight index.
+    gvk::window* wnd = gvk::framework_context().main_window();
+    const std::size_t i = static_cast<std::size_t>(wnd->current_frame() % wnd->number_of_concurrent_frames());
+
+    // 2. Camera block.
+    CameraUniforms camera{};
+    camera.viewProjection = mCamera->projection_matrix() * gvk::camera_view_transform(*mCamera);
+    camera.position = glm::vec4{mCamera->translation(), 1.0f};
+    (void)mCameraBuffer->fill(&camera, avk::sync_not_required());
+
+    // 3. Light records and shadow matrices, for every light, active or not.
+    std::size_t shadowIndex = 0;
+    for (std::size_t j = 0; j < mLights.size(); ++j) {
+        const Light& light = *mLights[j];
+        LightRecord& r = mLightRecords[j];
+        glm::vec3 d = light.rotation() * glm::vec3{0.0f, 0.0f, -1.0f};
+        d *= 1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        r.direction = d;
+        r.position = light.translation() + d * light.mPositionOffset;
+        r.color = light.mColor * light.mIntensity;
+        r.outerAngle = light.mOuterAngle;
+        r.innerAngle = light.mInnerAngle;
+        r.type = light.mRecord.type;
+        r.falloff = light.mRecord.falloff;
+        r.attenuation = light.mAttenuation;
+        if (light.mRecord.type == 3) {
+            const glm::mat4 m = shadow_projection(light.mInnerAngle) * glm::inverse(light.global_matrix());
+            if (shadowIndex < mShadowMatrices.size()) mShadowMatrices[shadowIndex] = m;
+            else mShadowMatrices.push_back(m);
+            ++shadowIndex;
+        }
+    }
+
+    // 4. GPU records and uploads (host-visible buffers: plain copies).
+    const std::size_t n = mLightRecords.size();
+    std::vector<GpuLight> gpuLights(n);
+    write_gpu_lights(mLightRecords, n, glm::mat4{1.0f}, gpuLights);
+    mGpuLights = std::move(gpuLights);
+    auto upload = [&] {
+        return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {}, avk::global_barrier_after_operation);
+    };
+    (void)mLightBuffers[i]->fill(mGpuLights.data(), upload());
+    (void)mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
+
+    // 5. The frame's command buffer.
     auto& pool = gvk::framework_context().command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient);
-    auto cmd = pool.new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+    avk::command_buffer cmd = pool.new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
     cmd.enable_shared_ownership();
     cmd->begin_recording();
-    // Clears the back buffer through the window's back-buffer render pass.
-    cmd->begin_render_pass_for_framebuffer(wnd->backbuffer_renderpass(), wnd->current_backbuffer());
-    cmd->end_render_pass();
-    cmd->end_recording();
+    avk::command_buffer_t& cb = *cmd;
+
+    // 6. Shadow pass.
+    cb.begin_render_pass_for_framebuffer(mShadowPipeline->get_renderpass(), *mShadowFramebuffers[i]);
+    bind_with_sets(cb, mDescriptorCache, mShadowPipeline, render_bindings::shadow(*this, i));
+    for (auto& r : mRenderables) r->draw(cmd, mGBufferPipeline->layout_handle(), true);
+    cb.end_render_pass();
+
+    // 7. Deferred pass, subpass 0: G-buffer and bulbs.
+    avk::framebuffer_t& mainFramebuffer = *mMainFramebuffers[i];
+    cb.begin_render_pass_for_framebuffer(mGBufferPipeline->get_renderpass(), mainFramebuffer);
+    bind_with_sets(cb, mDescriptorCache, mGBufferPipeline, render_bindings::gbuffer(*this));
+    for (auto& r : mRenderables) r->draw(cmd, mGBufferPipeline->layout_handle(), false);
+    bind_with_sets(cb, mDescriptorCache, mBulbPipeline, render_bindings::bulb(*this));
+    mLightShow->draw(cmd, mBulbPipeline->layout_handle());
+    cb.next_subpass();
+
+    // 8. Subpass 1: ambient term.
+    bind_with_sets(cb, mDescriptorCache, mAmbientPipeline, render_bindings::ambient(*this, i));
+    mAmbientPushConstants.ambient = mAmbient;
+    cb.handle().pushConstants(mAmbientPipeline->layout_handle(), vk::ShaderStageFlagBits::eFragment, 0,
+                              sizeof(AmbientPushConstants), &mAmbientPushConstants);
+    cb.handle().draw(3, 1, 0, 0);
+
+    // 9. Subpass 1: one stencil-masked light volume per light.
+    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(7).get_image();
+    for (std::size_t j = 0; j < mLightRecords.size(); ++j) {
+        if (mSingleLight && static_cast<std::int64_t>(j) != mSingleLightIndex) continue;
+        if (!mLights[j]->mActive) continue;
+        stencil_barrier(cb, depthStencil);
+        mLightSphere->fit_to_light(mLightRecords[j], static_cast<std::int32_t>(j), mLights[j]->mShadowMapIndex);
+        bind_with_sets(cb, mDescriptorCache, mLightStencilPipeline, render_bindings::light_stencil(*this, i));
+        mLightSphere->draw(cmd, mLightStencilPipeline->layout_handle());
+        stencil_barrier(cb, depthStencil);
+        if (mLightRecords[j].type == 2) {
+            bind_with_sets(cb, mDescriptorCache, mPointLightPipeline, render_bindings::point_light(*this, i));
+            mLightSphere->draw(cmd, mPointLightPipeline->layout_handle());
+        } else if (mLightRecords[j].type == 3) {
+            bind_with_sets(cb, mDescriptorCache, mSpotlightPipeline, render_bindings::spotlight(*this, i));
+            mLightSphere->draw(cmd, mSpotlightPipeline->layout_handle());
+        }
+    }
+
+    // 10. End of the deferred pass. Single-sampled targets are not resolved by the pass: their
+    // results are copied into the resolved attachments instead.
+    cb.end_render_pass();
+    if (mainFramebuffer.image_view_at(6).get_image().info().samples == vk::SampleCountFlagBits::e1) {
+        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(6).get_image(), mainFramebuffer.image_view_at(0).get_image(),
+                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(5).get_image(), mainFramebuffer.image_view_at(4).get_image(),
+                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+    }
+
+    // 11. Output: the chosen attachment, when it can be copied onto the back buffer, or the final image.
+    avk::framebuffer_t& backBuffer = wnd->current_backbuffer();
+    avk::image_t& backImage = backBuffer.image_view_at(0).get_image();
+    const bool showAttachment = mShowGBufferAttachment && mGBufferAttachmentIndex >= 0 &&
+                                static_cast<std::size_t>(mGBufferAttachmentIndex) < mainFramebuffer.views().size() &&
+                                avk::can_blit(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage);
+    if (showAttachment) {
+        (void)avk::blit_whole_image(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage,
+                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+    } else {
+        (void)avk::blit_whole_image(mainFramebuffer.image_view_at(4).get_image(), mBloomSourceSamplers[i]->get_image_view().get_image(),
+                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+
+        avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
+        cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);
+        bind_with_sets(cb, mDescriptorCache, mBlurVerticalPipeline, render_bindings::blur_vertical(*this, i));
+        cb.handle().draw(3, 1, 0, 0);
+        cb.end_render_pass();
+
+        avk::framebuffer_t& horizontal = *mBlurHorizontalFramebuffers[i];
+        cb.begin_render_pass_for_framebuffer(horizontal.get_renderpass(), horizontal);
+        bind_with_sets(cb, mDescriptorCache, mBlurHorizontalPipeline, render_bindings::blur_horizontal(*this, i));
+        cb.handle().draw(3, 1, 0, 0);
+        cb.end_render_pass();
+
+        cb.begin_render_pass_for_framebuffer(mCompositePipeline->get_renderpass(), backBuffer);
+        bind_with_sets(cb, mDescriptorCache, mCompositePipeline, render_bindings::composite(*this, i));
+        cb.handle().draw(3, 1, 0, 0);
+        cb.end_render_pass();
+    }
+
+    // 12. Submission, waiting on the image-available semaphore, taken exactly once.
+    cb.end_recording();
     auto& imageAvailable = wnd->consume_current_image_available_semaphore();
-    mQueue->submit_waiting_on(*cmd, imageAvailable);
+    mQueue->submit_waiting_on(cb, imageAvailable);
     wnd->handle_command_buffer_lifetime(std::move(cmd));
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Shader programs: SPIR-V loaded from a file (a path that does not load is tried again with ".spv"
+// appended) and the shader module made from it.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <vulkan/vulkan.hpp>
+
+namespace avk {
+
+// The SPIR-V words of `path`, or of `path` + ".spv" when `path` does not load. Throws
+// avk::runtime_error when neither holds SPIR-V.
+std::vector<std::uint32_t> load_spirv(const std::string& path);
+
+class shader_module_t {
+public:
+    explicit shader_module_t(const std::string& path);
+    shader_module_t(shader_module_t&& o) noexcept;
+    shader_module_t& operator=(shader_module_t&&) = delete;
+    ~shader_module_t();
+    vk::ShaderModule handle() const { return mHandle; }
+
+private:
+    vk::Device mDevice;
+    vk::ShaderModule mHandle;
+};
+
+}  // namespace avk

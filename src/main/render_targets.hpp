@@ -1,0 +1,33 @@
+#pragma once
+// Helpers of the deferred renderer's set-up: the callbacks handed to the framework while the render
+// targets are made, the half-size extent of the bloom chain, and the choice of a sample count the
+// device can do.
+#include <cstdint>
+#include <string>
+#include <vulkan/vulkan.hpp>
+#include "avk/image.hpp"
+#include "avk/renderpass.hpp"
+
+// Both components shifted right by one (a 1601 x 901 window gives 800 x 450).
+vk::Extent2D half_extent(vk::Extent2D extent);
+
+// Adds the stencil aspect to a depth-stencil view before it is made.
+void add_stencil_aspect(avk::image_view_t& view);
+// Depth comparison (LESS_OR_EQUAL) for the shadow-map sampler.
+void enable_depth_compare(avk::sampler_t& sampler);
+// Between two real subpasses: colour-attachment writes before input-attachment reads in the
+// fragment shader. Dependencies with EXTERNAL on either side stay as proposed.
+void set_internal_subpass_sync(avk::renderpass_sync& sync);
+// Subpass 1 on itself, by region: depth-stencil writes of the late fragment tests before the
+// reads of the early fragment tests (the barrier between stencil marking and shading needs it).
+void add_stencil_self_dependency(avk::renderpass_t& pass);
+// Subpass 0 to 1: the depth written by the G-buffer pass before the depth tests and stencil
+// writes of the lighting subpass.
+void add_depth_order_dependency(avk::renderpass_t& pass);
+
+// The msaa value to use for a setting on a device that supports the sample counts `supported`:
+// the setting itself when it is 1, 2, 4 or 8 and supported; else the largest supported count below
+// it (1 for values that are not 1, 2, 4 or 8). `why` receives the reason when the value changes.
+int choose_msaa(int requested, vk::SampleCountFlags supported, std::string& why);
+// Sample counts usable for every multisampled target of the deferred pass on this device.
+vk::SampleCountFlags supported_target_sample_counts();

@@ -1,0 +1,337 @@
+// Render targets, render passes and graphics pipelines of the deferred renderer.
+#include <algorithm>
+#include <iostream>
+#include "avk/attachment.hpp"
+#include "avk/graphics_pipeline.hpp"
+#include "avk/log.hpp"
+#include "avk/root.hpp"
+#include "glimmerhold_app.hpp"
+#include "gvk/context_vulkan.hpp"
+#include "render_bindings.hpp"
+#include "render_targets.hpp"
+
+vk::Extent2D half_extent(vk::Extent2D extent) { return vk::Extent2D{extent.width >> 1u, extent.height >> 1u}; }
+
+void add_stencil_aspect(avk::image_view_t& view) { view.create_info().subresourceRange.aspectMask |= vk::ImageAspectFlagBits::eStencil; }
+
+void enable_depth_compare(avk::sampler_t& sampler)
+{
+    sampler.create_info().compareEnable = VK_TRUE;
+    sampler.create_info().compareOp = vk::CompareOp::eLessOrEqual;
+}
+
+void set_internal_subpass_sync(avk::renderpass_sync& sync)
+{
+    if (sync.is_source_external() || sync.is_destination_external()) return;
+    sync.source_stages = vk::PipelineStageFlagBits::eColorAttachmentOutput;
+    sync.source_access = vk::AccessFlagBits::eColorAttachmentWrite;
+    sync.destination_stages = vk::PipelineStageFlagBits::eFragmentShader;
+    sync.destination_access = vk::AccessFlagBits::eInputAttachmentRead;
+}
+
+void add_stencil_self_dependency(avk::renderpass_t& pass)
+{
+    pass.dependencies().push_back(vk::SubpassDependency{1, 1, vk::PipelineStageFlagBits::eLateFragmentTests,
+                                                        vk::PipelineStageFlagBits::eEarlyFragmentTests,
+                                                        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+                                                        vk::AccessFlagBits::eDepthStencilAttachmentRead,
+                                                        vk::DependencyFlagBits::eByRegion});
+}
+
+void add_depth_order_dependency(avk::renderpass_t& pass)
+{
+    pass.dependencies().push_back(vk::SubpassDependency{
+        0, 1, vk::PipelineStageFlagBits::eLateFragmentTests,
+        vk::PipelineStageFlagBits::eEarlyFragmentTests | vk::PipelineStageFlagBits::eLateFragmentTests,
+        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+        vk::AccessFlagBits::eDepthStencilAttachmentRead | vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+        vk::DependencyFlagBits::eByRegion});
+}
+
+int choose_msaa(int requested, vk::SampleCountFlags supported, std::string& why)
+{
+    const int counts[] = {8, 4, 2, 1};
+    auto is_supported = [&](int c) { return static_cast<bool>(supported & static_cast<vk::SampleCountFlagBits>(c)); };
+    const bool valid = requested == 1 || requested == 2 || requested == 4 || requested == 8;
+    if (valid && is_supported(requested)) return requested;
+    int chosen = 1;
+    if (valid)
+        for (int c : counts)
+            if (c < requested && is_supported(c)) {
+                chosen = c;
+                break;
+            }
+    std::string list;
+    for (int c : {1, 2, 4, 8})
+        if (is_supported(c)) list += (list.empty() ? "" : ", ") + std::to_string(c);
+    why = valid ? "The device cannot render " + std::to_string(requested) + " samples per pixel (it supports " + list + ")"
+                : "The msaa setting " + std::to_string(requested) + " is not one of 1, 2, 4 or 8";
+    why += "; using msaa " + std::to_string(chosen) + " instead.";
+    return chosen;
+}
+
+vk::SampleCountFlags supported_target_sample_counts()
+{
+    auto pd = avk::current_root().physical_device();
+    const auto& limits = pd.getProperties().limits;
+    vk::SampleCountFlags counts =
+        limits.framebufferColorSampleCounts & limits.framebufferDepthSampleCounts & limits.framebufferStencilSampleCounts;
+    const vk::ImageUsageFlags colour = vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst |
+                                       vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eColorAttachment |
+                                       vk::ImageUsageFlagBits::eInputAttachment;
+    const vk::ImageUsageFlags depth = vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst |
+                                      vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment;
+    const std::pair<vk::Format, vk::ImageUsageFlags> targets[] = {{vk::Format::eR8G8B8A8Unorm, colour},
+                                                                  {vk::Format::eR32G32B32A32Sfloat, colour},
+                                                                  {vk::Format::eD32SfloatS8Uint, depth}};
+    for (const auto& [format, usage] : targets) {
+        try {
+            counts &= pd.getImageFormatProperties(format, vk::ImageType::e2D, vk::ImageTiling::eOptimal, usage).sampleCounts;
+        } catch (const vk::SystemError&) {
+            return vk::SampleCountFlagBits::e1;
+        }
+    }
+    return counts | vk::SampleCountFlagBits::e1;
+}
+
+namespace {
+constexpr vk::Format rgba8 = vk::Format::eR8G8B8A8Unorm;
+constexpr vk::Format rgba32 = vk::Format::eR32G32B32A32Sfloat;
+constexpr vk::Format depthStencilFormat = vk::Format::eD32SfloatS8Uint;
+constexpr vk::Format shadowFormat = vk::Format::eD32Sfloat;
+
+using usage = vk::ImageUsageFlagBits;
+const vk::ImageUsageFlags colourUsage = usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eColorAttachment;
+const vk::ImageUsageFlags gBufferUsage = colourUsage | usage::eInputAttachment;
+
+avk::image make_target(vk::Format format, vk::Extent2D extent, vk::SampleCountFlagBits samples, vk::ImageUsageFlags usages,
+                       std::uint32_t layers = 1)
+{
+    avk::image_t::config c;
+    c.format = format;
+    c.extent = vk::Extent3D{extent.width, extent.height, 1};
+    c.layers = layers;
+    c.samples = samples;
+    c.usage = usages;
+    c.aspect = format == depthStencilFormat ? vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil
+               : format == shadowFormat     ? vk::ImageAspectFlags{vk::ImageAspectFlagBits::eDepth}
+                                            : vk::ImageAspectFlags{vk::ImageAspectFlagBits::eColor};
+    return avk::make_image(c);
+}
+
+avk::image_view shared_view(avk::image img, std::optional<vk::ImageUsageFlags> viewUsage = std::nullopt)
+{
+    auto v = avk::make_attachment_view(std::move(img), viewUsage);
+    v.enable_shared_ownership();
+    return v;
+}
+
+avk::sampler target_sampler(std::function<void(avk::sampler_t&)> adjust = {})
+{
+    return avk::make_sampler(avk::filter_mode::bilinear, avk::border_handling_mode::clamp_to_edge, 20.0f, std::move(adjust));
+}
+
+vk::StencilOpState stencil_state(vk::StencilOp fail, vk::StencilOp pass, vk::StencilOp depthFail, vk::CompareOp compare)
+{
+    return vk::StencilOpState{fail, pass, depthFail, compare, 0xFF, 0xFF, 0};
+}
+}  // namespace
+
+void glimmerhold_app::setup_framebuffers()
+{
+    std::cout << "MSAA samples: " << mMsaaSamples << std::endl;
+    auto& ctx = gvk::framework_context();
+    gvk::window* wnd = ctx.main_window();
+    const std::uint32_t frames = wnd->number_of_frames_in_flight();
+
+    // A sample count the device cannot do falls back to one it can.
+    std::string why;
+    const int msaa = choose_msaa(mMsaaSamples, supported_target_sample_counts(), why);
+    if (msaa != mMsaaSamples || mSampleCount == vk::SampleCountFlagBits{}) {
+        LOG_WARNING("{}", why);
+        mMsaaSamples = msaa;
+        mSampleCount = sample_count_for_msaa(msaa);
+    }
+    const vk::SampleCountFlagBits N = mSampleCount;
+    const auto one = vk::SampleCountFlagBits::e1;
+
+    using avk::attachment;
+    using avk::color;
+    using avk::depth_stencil;
+    using avk::input;
+    using avk::resolve_to;
+    using avk::unused;
+    std::vector<attachment> main{
+        attachment::declare(rgba8, one, {unused(), unused()}),                            // A0 resolved lit colour
+        attachment::declare(rgba8, N, {color(0), input(0)}),                              // A1 G-buffer 0
+        attachment::declare(rgba32, N, {color(1), input(1)}),                             // A2 G-buffer 1
+        attachment::declare(rgba32, N, {color(2), input(2)}),                             // A3 G-buffer 2
+        attachment::declare(rgba8, one, {unused(), unused()}),                            // A4 resolved bright colour
+        attachment::declare(rgba8, N, {color(3) + resolve_to(4), input(3)}),              // A5 bright colour
+        attachment::declare(rgba8, N, {unused(), color(0) + resolve_to(0)}),              // A6 lighting accumulation
+        attachment::declare(depthStencilFormat, N, {depth_stencil(), depth_stencil()})};  // A7 depth and stencil
+    const attachment shadowAttachment = attachment::declare(shadowFormat, one, {depth_stencil()});  // A8
+
+    const auto resolution = wnd->resolution();
+    const vk::Extent2D size{resolution.x, resolution.y};
+    std::cout << "Swapchain size " << size.width << "x" << size.height << std::endl;
+
+    auto layoutSync = [&] { return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler()); };
+    const std::uint32_t shadowLayers = static_cast<std::uint32_t>(std::max(mShadowLayerCount, 1));
+    const vk::Extent2D shadowSize{static_cast<std::uint32_t>(mShadowMapSize), static_cast<std::uint32_t>(mShadowMapSize)};
+
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        // Lit colour (A0) and lighting accumulation (A6).
+        auto litView = shared_view(make_target(rgba8, size, one, colourUsage));
+        auto accumulationView = avk::make_attachment_view(make_target(rgba8, size, N, colourUsage));
+        // A0 rests in shader-read-only layout (the composite samples it) before and after the pass.
+        main[0] = attachment::declare_for(*litView, {unused(), unused()})
+                      .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
+
+        auto g0 = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
+        auto g1 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
+        auto g2 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
+        auto brightResolved = shared_view(make_target(rgba8, size, one, gBufferUsage));
+        auto bright = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
+        auto depth = avk::make_attachment_view(
+            make_target(depthStencilFormat, size, N, usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
+            vk::ImageUsageFlags{usage::eDepthStencilAttachment}, add_stencil_aspect);
+
+        std::vector<avk::image_view> views;
+        views.push_back(litView);
+        views.push_back(std::move(g0));
+        views.push_back(std::move(g1));
+        views.push_back(std::move(g2));
+        views.push_back(brightResolved);
+        views.push_back(std::move(bright));
+        views.push_back(std::move(accumulationView));
+        views.push_back(std::move(depth));
+        mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views)});
+
+        // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
+        (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layoutSync());
+        mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
+
+        // Layered shadow map (A8), one layer per spotlight.
+        const vk::ImageUsageFlags shadowUsage = usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment;
+        auto shadowView = shared_view(make_target(shadowFormat, shadowSize, one, shadowUsage, shadowLayers), shadowUsage);
+        shadowView->get_image().set_target_layout(vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+        mShadowMapSamplers.push_back(avk::make_image_sampler(shadowView, target_sampler(enable_depth_compare)));
+        {
+            std::vector<avk::image_view> v;
+            v.push_back(shadowView);
+            mShadowFramebuffers.push_back(avk::framebuffer_t{{shadowAttachment}, std::move(v)});
+        }
+
+        // Bloom chain at half resolution.
+        const vk::Extent2D half = half_extent(size);
+        auto bloomSource = avk::make_attachment_view(make_target(rgba8, half, one, usage::eTransferDst | usage::eSampled));
+        // Sampled in GENERAL layout; the bloom copy returns it there.
+        (void)bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layoutSync());
+        mBloomSourceSamplers.push_back(avk::make_image_sampler(std::move(bloomSource), target_sampler()));
+
+        auto blurTarget = [&](std::vector<avk::framebuffer>& framebuffers, std::vector<avk::image_sampler>& samplers) {
+            auto view = shared_view(make_target(rgba8, half, one, colourUsage));
+            view->get_image().set_target_layout(vk::ImageLayout::eShaderReadOnlyOptimal);
+            std::vector<avk::image_view> v;
+            v.push_back(view);
+            framebuffers.push_back(avk::framebuffer_t{
+                {attachment::declare_for(*view, {color(0)}).with_layouts(std::nullopt, vk::ImageLayout::eShaderReadOnlyOptimal)},
+                std::move(v)});
+            samplers.push_back(avk::make_image_sampler(view, target_sampler()));
+        };
+        blurTarget(mBlurVerticalFramebuffers, mBlurVerticalSamplers);
+        blurTarget(mBlurHorizontalFramebuffers, mBlurHorizontalSamplers);
+    }
+
+    avk::renderpass mainPass = avk::renderpass_t{main, set_internal_subpass_sync, [](avk::renderpass_t& pass) {
+                                                     add_stencil_self_dependency(pass);
+                                                     add_depth_order_dependency(pass);
+                                                 }};
+    mainPass.enable_shared_ownership();
+
+    // ---- pipelines ----
+    using namespace avk::cfg;
+    const vk::Extent2D mainSize = mMainFramebuffers.at(0)->extent();
+    const std::vector<avk::vertex_input> meshInputs{{0, 0, vk::Format::eR32G32B32Sfloat, 12},
+                                                    {1, 1, vk::Format::eR32G32Sfloat, 8},
+                                                    {2, 2, vk::Format::eR32G32B32Sfloat, 12},
+                                                    {3, 3, vk::Format::eR32G32B32Sfloat, 12}};
+    const avk::vertex_input positionInput{0, 0, vk::Format::eR32G32B32Sfloat, 12};
+    const bool multisampled = mMsaaSamples != 1;
+    auto lightingShader = [&](const std::string& single, const std::string& multi) {
+        return multisampled ? avk::fragment_shader(multi, {{0, mMsaaSamples}}) : avk::fragment_shader(single);
+    };
+    const auto vertexStage = vk::ShaderStageFlags{vk::ShaderStageFlagBits::eVertex};
+
+    auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize, std::vector<avk::binding_record> b) {
+        avk::graphics_pipeline_config c;
+        c.add(avk::vertex_shader(vs));
+        c.add(avk::fragment_shader(fs));
+        for (const auto& in : meshInputs) c.add(in);
+        c.add(viewport_depth_scissors::from_extent(mainSize));
+        c.add(avk::renderpass_and_subpass{mainPass, 0});
+        c.add(avk::push_constant_range{vertexStage, 0, pushSize});
+        c.add(std::move(b));
+        return avk::make_graphics_pipeline(mDescriptorCache, std::move(c));
+    };
+    // 1, 2: G-buffer and bulbs (subpass 0).
+    mGBufferPipeline = mesh_pipeline("shaders/transform_and_pass_pos_nrm_uv.vert", "shaders/gbuffer.frag", 128,
+                                     render_bindings::gbuffer(*this));
+    mBulbPipeline = mesh_pipeline("shaders/irrlicht.vert", "shaders/irrlicht.frag", 80, render_bindings::bulb(*this));
+
+    // 3: stencil marking of a light volume: depth-fail counting of back and front faces.
+    mLightStencilPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/light_stencil.vert"), avk::fragment_shader("shaders/light_stencil.frag"),
+        positionInput, culling_mode::disabled(), depth_test::enabled_with(vk::CompareOp::eLess), depth_write::disabled(),
+        stencil_test{stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eDecrementAndWrap, vk::CompareOp::eAlways),
+                     stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eIncrementAndWrap, vk::CompareOp::eAlways)},
+        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
+        avk::push_constant_range{vertexStage, 0, 72}, render_bindings::light_stencil(*this, 0));
+
+    // 4, 5: light volumes, shaded where the stencil marking is non-zero (and reset to zero there).
+    const auto shadeMarked = stencil_test::both(stencil_state(vk::StencilOp::eZero, vk::StencilOp::eZero, vk::StencilOp::eZero, vk::CompareOp::eNotEqual));
+    mPointLightPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/light.vert"), lightingShader("shaders/light.frag", "shaders/lightMS.frag"),
+        positionInput, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), shadeMarked,
+        color_blending::additive(0), viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
+        avk::push_constant_range{vertexStage, 0, 72}, render_bindings::point_light(*this, 0));
+    mSpotlightPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/light.vert"),
+        lightingShader("shaders/spotlight.frag", "shaders/spotlightMS.frag"), positionInput, culling_mode::cull_front_faces(),
+        depth_test::disabled(), depth_write::disabled(), shadeMarked, color_blending::additive(0),
+        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
+        avk::push_constant_range{vertexStage, 0, 72}, render_bindings::spotlight(*this, 0));
+
+    // 6: ambient full-screen pass.
+    mAmbientPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/screen.vert"), lightingShader("shaders/screen.frag", "shaders/screenMS.frag"),
+        culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), color_blending::additive(0),
+        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
+        avk::push_constant_range{vk::ShaderStageFlagBits::eFragment, 0, 4}, render_bindings::ambient(*this, 0));
+
+    // 7, 8: the two blur passes at half resolution.
+    const auto blurAttachment = attachment::declare(rgba8, one, {color(0)});
+    mBlurVerticalPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader("shaders/gaussblur_v.frag"),
+        blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
+        viewport_depth_scissors::from_extent(mBlurVerticalFramebuffers.at(0)->extent()), render_bindings::blur_vertical(*this, 0));
+    mBlurHorizontalPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader("shaders/gaussblur_h.frag"),
+        blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
+        viewport_depth_scissors::from_extent(mBlurHorizontalFramebuffers.at(0)->extent()), render_bindings::blur_horizontal(*this, 0));
+
+    // 9: layered shadow map, every spotlight's layer written by the geometry stage.
+    mShadowPipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/shadow.vert"), avk::geometry_shader("shaders/shadow.geom"), positionInput,
+        shadowAttachment, culling_mode::cull_front_faces(), depth_bias{1.25f, 0.0f, 1.75f},
+        viewport_depth_scissors::from_extent(mShadowFramebuffers.at(0)->extent()), avk::push_constant_range{vertexStage, 0, 128},
+        render_bindings::shadow(*this, 0));
+
+    // 10: composite onto the window's back buffer.
+    auto& backBuffer = wnd->backbuffer_at_index(0);
+    mCompositePipeline = avk::create_graphics_pipeline_for(
+        mDescriptorCache, avk::vertex_shader("shaders/composite.vert"), avk::fragment_shader("shaders/composite.frag"),
+        attachment::declare_for(backBuffer.image_view_at(0), {color(0)}), culling_mode::cull_front_faces(), depth_test::disabled(),
+        depth_write::disabled(), viewport_depth_scissors::from_extent(backBuffer.extent()), render_bindings::composite(*this, 0));
+}
