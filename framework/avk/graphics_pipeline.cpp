@@ -151,7 +151,9 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
         device.destroyPipelineLayout(layout);
         throw;
     }
-    return graphics_pipeline_t{device, pipeline, layout, std::move(pass), subpass};
+    graphics_pipeline_t result{device, pipeline, layout, std::move(pass), subpass};
+    result.set_shaders(std::move(c.shaders));
+    return result;
 }
 
 }  // namespace avk

@@ -17,42 +17,6 @@
 
 namespace avk {
 
-class graphics_pipeline_t {
-public:
-    graphics_pipeline_t(vk::Device device, vk::Pipeline pipeline, vk::PipelineLayout layout, renderpass pass = {},
-                        std::uint32_t subpass = 0)
-        : mDevice{device}, mPipeline{pipeline}, mLayout{layout}, mRenderpass{std::move(pass)}, mSubpass{subpass}
-    {
-    }
-    graphics_pipeline_t(graphics_pipeline_t&& o) noexcept
-        : mDevice{o.mDevice}, mPipeline{o.mPipeline}, mLayout{o.mLayout}, mRenderpass{std::move(o.mRenderpass)}, mSubpass{o.mSubpass}
-    {
-        o.mPipeline = nullptr;
-        o.mLayout = nullptr;
-    }
-    graphics_pipeline_t& operator=(graphics_pipeline_t&&) = delete;
-    ~graphics_pipeline_t()
-    {
-        if (mPipeline) mDevice.destroyPipeline(mPipeline);
-        if (mLayout) mDevice.destroyPipelineLayout(mLayout);
-    }
-    vk::Pipeline handle() const { return mPipeline; }
-    vk::PipelineLayout layout_handle() const { return mLayout; }
-    // The render pass the pipeline was built for.
-    const renderpass_t& get_renderpass() const { return *mRenderpass; }
-    std::uint32_t subpass_id() const { return mSubpass; }
-
-private:
-    vk::Device mDevice;
-    vk::Pipeline mPipeline;
-    vk::PipelineLayout mLayout;
-    renderpass mRenderpass;
-    std::uint32_t mSubpass = 0;
-};
-using graphics_pipeline = owning_resource<graphics_pipeline_t>;
-
-// ---- configuration items ----
-
 struct specialization_constant {
     std::uint32_t id = 0;
     std::int32_t value = 0;
@@ -69,6 +33,47 @@ inline shader_item fragment_shader(std::string path, std::vector<specialization_
     return {vk::ShaderStageFlagBits::eFragment, std::move(path), std::move(constants)};
 }
 inline shader_item geometry_shader(std::string path) { return {vk::ShaderStageFlagBits::eGeometry, std::move(path), {}}; }
+
+class graphics_pipeline_t {
+public:
+    graphics_pipeline_t(vk::Device device, vk::Pipeline pipeline, vk::PipelineLayout layout, renderpass pass = {},
+                        std::uint32_t subpass = 0)
+        : mDevice{device}, mPipeline{pipeline}, mLayout{layout}, mRenderpass{std::move(pass)}, mSubpass{subpass}
+    {
+    }
+    graphics_pipeline_t(graphics_pipeline_t&& o) noexcept
+        : mDevice{o.mDevice}, mPipeline{o.mPipeline}, mLayout{o.mLayout}, mRenderpass{std::move(o.mRenderpass)},
+          mSubpass{o.mSubpass}, mShaders{std::move(o.mShaders)}
+    {
+        o.mPipeline = nullptr;
+        o.mLayout = nullptr;
+    }
+    graphics_pipeline_t& operator=(graphics_pipeline_t&&) = delete;
+    ~graphics_pipeline_t()
+    {
+        if (mPipeline) mDevice.destroyPipeline(mPipeline);
+        if (mLayout) mDevice.destroyPipelineLayout(mLayout);
+    }
+    vk::Pipeline handle() const { return mPipeline; }
+    vk::PipelineLayout layout_handle() const { return mLayout; }
+    // The render pass the pipeline was built for.
+    const renderpass_t& get_renderpass() const { return *mRenderpass; }
+    std::uint32_t subpass_id() const { return mSubpass; }
+    // The shader files and specialization constants the pipeline was built from.
+    const std::vector<shader_item>& shaders() const { return mShaders; }
+    void set_shaders(std::vector<shader_item> shaders) { mShaders = std::move(shaders); }
+
+private:
+    vk::Device mDevice;
+    vk::Pipeline mPipeline;
+    vk::PipelineLayout mLayout;
+    renderpass mRenderpass;
+    std::uint32_t mSubpass = 0;
+    std::vector<shader_item> mShaders;
+};
+using graphics_pipeline = owning_resource<graphics_pipeline_t>;
+
+// ---- configuration items ----
 
 // One per-vertex binding feeding one location from offset 0.
 struct vertex_input {

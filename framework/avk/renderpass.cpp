@@ -149,8 +149,10 @@ framebuffer_t::framebuffer_t(const renderpass_t& pass, std::vector<image_view> v
     create_handle(pass);
 }
 
-framebuffer_t::framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views)
-    : mDevice{current_root().device()}, mOwnPass{renderpass_t{attachments}}, mViews{std::move(views)}
+framebuffer_t::framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views,
+                             std::function<void(renderpass_sync&)> syncCallback, std::function<void(renderpass_t&)> finalCallback)
+    : mDevice{current_root().device()}, mOwnPass{renderpass_t{attachments, std::move(syncCallback), std::move(finalCallback)}},
+      mViews{std::move(views)}
 {
     mOwnPass.enable_shared_ownership();
     create_handle(*mOwnPass);

@@ -82,8 +82,11 @@ class framebuffer_t {
 public:
     // Size from the image of the first view, layers from that image's layer count.
     framebuffer_t(const renderpass_t& pass, std::vector<image_view> views);
-    // With a render pass of its own (shared), made from `attachments` with the default dependencies.
-    framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views);
+    // With a render pass of its own (shared), made from `attachments` with the default dependencies
+    // and the callbacks (render passes are compatible only with identical dependencies, so a pass
+    // meant to be begun on this framebuffer is made with the same ones).
+    framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views,
+                  std::function<void(renderpass_sync&)> syncCallback = {}, std::function<void(renderpass_t&)> finalCallback = {});
     framebuffer_t(framebuffer_t&& o) noexcept;
     framebuffer_t& operator=(framebuffer_t&&) = delete;
     ~framebuffer_t();

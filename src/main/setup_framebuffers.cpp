@@ -131,6 +131,14 @@ avk::sampler target_sampler(std::function<void(avk::sampler_t&)> adjust = {})
     return avk::make_sampler(avk::filter_mode::bilinear, avk::border_handling_mode::clamp_to_edge, 20.0f, std::move(adjust));
 }
 
+// Final adjustment of the main render pass (and of the main framebuffers' own passes, which must
+// carry the same dependencies to be compatible with it).
+void main_pass_adjustment(avk::renderpass_t& pass)
+{
+    add_stencil_self_dependency(pass);
+    add_depth_order_dependency(pass);
+}
+
 vk::StencilOpState stencil_state(vk::StencilOp fail, vk::StencilOp pass, vk::StencilOp depthFail, vk::CompareOp compare)
 {
     return vk::StencilOpState{fail, pass, depthFail, compare, 0xFF, 0xFF, 0};
@@ -206,7 +214,7 @@ void glimmerhold_app::setup_framebuffers()
         views.push_back(std::move(bright));
         views.push_back(std::move(accumulationView));
         views.push_back(std::move(depth));
-        mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views)});
+        mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
 
         // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
         (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layoutSync());
@@ -244,10 +252,7 @@ void glimmerhold_app::setup_framebuffers()
         blurTarget(mBlurHorizontalFramebuffers, mBlurHorizontalSamplers);
     }
 
-    avk::renderpass mainPass = avk::renderpass_t{main, set_internal_subpass_sync, [](avk::renderpass_t& pass) {
-                                                     add_stencil_self_dependency(pass);
-                                                     add_depth_order_dependency(pass);
-                                                 }};
+    avk::renderpass mainPass = avk::renderpass_t{main, set_internal_subpass_sync, main_pass_adjustment};
     mainPass.enable_shared_ownership();
 
     // ---- pipelines ----
@@ -328,10 +333,16 @@ void glimmerhold_app::setup_framebuffers()
         viewport_depth_scissors::from_extent(mShadowFramebuffers.at(0)->extent()), avk::push_constant_range{vertexStage, 0, 128},
         render_bindings::shadow(*this, 0));
 
-    // 10: composite onto the window's back buffer.
+    // 10: composite onto the window's back buffer. Its pass takes the dependencies of the pass the
+    // window made its back-buffer framebuffers with, so that the two are compatible.
     auto& backBuffer = wnd->backbuffer_at_index(0);
+    const auto backBufferDependencies = wnd->backbuffer_renderpass().desc().dependencies;
+    avk::renderpass compositePass = avk::renderpass_t{{attachment::declare_for(backBuffer.image_view_at(0), {color(0)})},
+                                                      {},
+                                                      [&](avk::renderpass_t& pass) { pass.dependencies() = backBufferDependencies; }};
+    compositePass.enable_shared_ownership();
     mCompositePipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/composite.vert"), avk::fragment_shader("shaders/composite.frag"),
-        attachment::declare_for(backBuffer.image_view_at(0), {color(0)}), culling_mode::cull_front_faces(), depth_test::disabled(),
+        avk::renderpass_and_subpass{compositePass, 0}, culling_mode::cull_front_faces(), depth_test::disabled(),
         depth_write::disabled(), viewport_depth_scissors::from_extent(backBuffer.extent()), render_bindings::composite(*this, 0));
 }

@@ -1,0 +1,94 @@
+#include "render_scene.hpp"
+#include <filesystem>
+#include "avk/image_readback.hpp"
+#include "gpu_test_support.hpp"
+#include "gvk/context_vulkan.hpp"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace rendertest {
+
+void use_back_buffers(vk::Extent2D extent)
+{
+    auto& wnd = gputest::main_window();
+    gputest::finish_gpu_work();
+    wnd.destroy_vulkan_objects(gputest::context().vulkan_instance());
+    wnd.create_offscreen_back_buffers(extent, vk::Format::eR8G8B8A8Unorm, 2);
+}
+
+std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
+{
+    use_back_buffers(o.extent);
+    auto& ctx = gputest::context();
+    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa);
+    app->mDescriptorCache = ctx.create_descriptor_cache();
+    app->mCamera = std::make_shared<gvk::quake_camera>();
+
+    struct row {
+        const char* path;
+        bool castsShadow;
+    };
+    const row rows[] = {{"assets/scene_base.gltf", true}, {"assets/ceiling.gltf", true},      {"assets/wall_right.gltf", true},
+                        {"assets/wall_left.gltf", true},  {"assets/wall_front.gltf", true},   {"assets/wall_back.gltf", true},
+                        {"assets/door.gltf", true},       {"assets/sky.gltf", true},          {"assets/emissive_sphere.gltf", true},
+                        {"assets/spotlight.gltf", false}, {"assets/spotlight.gltf", false},   {"assets/spotlight.gltf", false},
+                        {"assets/spotlight.gltf", false}, {"assets/speakers.gltf", true}};
+    for (const auto& r : rows) app->mRenderables.push_back(std::make_shared<Renderable>(r.path, r.castsShadow));
+    auto& rs = app->mRenderables;
+    app->mCeiling = rs[1];
+    app->mSky = rs[7];
+    app->mSky->mEmissiveColor = glm::vec4{1.0f};
+    app->mBulbModel = rs[8];
+    app->mBulbModel->mVisible = false;
+    for (int k = 0; k < 4; ++k) app->mSpotlightModels[k] = rs[9 + k];
+    app->mSpeakers = rs[13];
+    app->mSpeakers->mEmissiveColor = glm::vec4{1.0f};
+
+    app->load_models();
+    auto upload = [] { return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler()); };
+    app->mLightSphere = std::make_unique<LightSphere>(0.5f, 32, 16, upload);
+    app->mCameraBuffer = avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
+                                                  avk::uniform_buffer_meta::create_from_size(sizeof(CameraUniforms)));
+    app->mBlurParamsBuffer = avk::make_uniform_buffer(avk::memory_usage::device, {},
+                                                      avk::uniform_buffer_meta::create_from_size(sizeof(BlurParams)));
+    (void)app->mBlurParamsBuffer->fill(&app->mBlurParams, upload());
+    app->mLightShow = std::make_unique<LightShow>(10, app->mBulbModel);
+    app->setup_lights();
+    app->setup_framebuffers();
+
+    app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});
+    app->mCamera->configure_perspective(1.0471976f, gputest::main_window().window_aspect(), 0.3f, 1000.0f);
+    for (auto& a : app->mAnimations) a->animate(0.0);
+    app->mLightShow->update(0.0, 0.5f);
+    gputest::finish_gpu_work();
+    return app;
+}
+
+std::size_t run_frame(glimmerhold_app& app)
+{
+    auto& wnd = gputest::main_window();
+    wnd.sync_before_render();
+    const std::size_t index = wnd.current_image_index();
+    app.render();
+    wnd.render_frame_end();
+    gputest::context().device().waitIdle();
+    return index;
+}
+
+std::vector<std::uint8_t> pixels_of(avk::image_t& image) { return avk::read_back(image, gputest::queue()); }
+
+std::vector<std::uint8_t> back_buffer_pixels(std::size_t index)
+{
+    return pixels_of(gputest::main_window().backbuffer_at_index(index).image_view_at(0).get_image());
+}
+
+std::string save_png(const std::string& name, const std::vector<std::uint8_t>& rgba, vk::Extent2D extent)
+{
+    std::filesystem::create_directories("/tmp/render_shots");
+    std::string path = "/tmp/render_shots/" + name + ".png";
+    stbi_write_png(path.c_str(), static_cast<int>(extent.width), static_cast<int>(extent.height), 4, rgba.data(),
+                   static_cast<int>(extent.width * 4));
+    return path;
+}
+
+}  // namespace rendertest

@@ -1,0 +1,40 @@
+#pragma once
+// The real scene on the offscreen device, set up as the program's start-up does (models, light
+// volume, uniform buffers, light show, lights, render targets and pipelines), with back buffers of
+// the size under test, and whole frames run as the main loop runs them.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "avk/image.hpp"
+#include "glimmerhold_app.hpp"
+
+namespace rendertest {
+
+// Replaces the main window's offscreen back buffers by two of `extent` (RGBA8); the window's
+// resolution follows.
+void use_back_buffers(vk::Extent2D extent);
+
+struct scene_options {
+    int msaa = 1;
+    vk::Extent2D extent{480, 270};
+    int shadowMapSize = 1024;
+    float ambient = 0.0f;
+};
+
+// The application with everything render() needs, camera at the flight's first pose (0, 1.5, 0)
+// looking along -z, every animation stepped once with delta 0 as the first update does.
+std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& options);
+
+// One frame: fence and back buffer, the application's render, the framework's closing submission;
+// waits for the device. Returns the index of the back buffer the frame went to.
+std::size_t run_frame(glimmerhold_app& app);
+
+// RGBA8 bytes of an image (layer 0) and of a back buffer.
+std::vector<std::uint8_t> pixels_of(avk::image_t& image);
+std::vector<std::uint8_t> back_buffer_pixels(std::size_t index);
+
+// Writes RGBA8 pixels as a PNG into /tmp/render_shots/NAME.png; returns the path.
+std::string save_png(const std::string& name, const std::vector<std::uint8_t>& rgba, vk::Extent2D extent);
+
+}  // namespace rendertest
