@@ -1,1 +1,54 @@
+// Pure logic of the renderer's set-up: half extents, msaa choice, the subpass-sync callback.
 #include <gtest/gtest.h>
+#include "render_targets.hpp"
+
+TEST(RenderLogic, HalfExtentShiftsBothComponents)
+{
+    struct row {
+        vk::Extent2D in, out;
+    };
+    for (const row& r : {row{{1600, 900}, {800, 450}}, row{{1601, 901}, {800, 450}}, row{{1, 1}, {0, 0}},
+                         row{{0xFFFFFFFFu, 3}, {0x7FFFFFFFu, 1}}}) {
+        EXPECT_EQ(half_extent(r.in), r.out) << r.in.width << "x" << r.in.height;
+    }
+}
+
+TEST(RenderLogic, MsaaFallsBackToTheLargestSupportedCountBelow)
+{
+    using B = vk::SampleCountFlagBits;
+    const vk::SampleCountFlags device = B::e1 | B::e4;  // this machine's device
+    const vk::SampleCountFlags all = B::e1 | B::e2 | B::e4 | B::e8;
+    struct row {
+        int requested;
+        vk::SampleCountFlags supported;
+        int expected;
+        bool changed;
+    };
+    const row rows[] = {{1, device, 1, false}, {4, device, 4, false}, {2, device, 1, true}, {8, device, 4, true},
+                        {8, all, 8, false},    {2, all, 2, false},    {3, device, 1, true}, {0, device, 1, true},
+                        {-1, all, 1, true},    {16, all, 1, true},    {4, B::e1, 1, true}};
+    for (const auto& r : rows) {
+        std::string why;
+        EXPECT_EQ(choose_msaa(r.requested, r.supported, why), r.expected) << r.requested;
+        EXPECT_EQ(!why.empty(), r.changed) << r.requested << ": " << why;
+        if (r.changed) {
+            EXPECT_NE(why.find("using msaa " + std::to_string(r.expected)), std::string::npos) << why;
+        }
+    }
+}
+
+TEST(RenderLogic, InternalSubpassSyncRewritesOnlyDependenciesBetweenRealSubpasses)
+{
+    auto proposed = avk::default_renderpass_syncs(2);
+    ASSERT_EQ(proposed.size(), 3u);
+    auto before = proposed;
+    for (auto& s : proposed) set_internal_subpass_sync(s);
+    EXPECT_EQ(proposed[0].to_vulkan(), before[0].to_vulkan());
+    EXPECT_EQ(proposed[2].to_vulkan(), before[2].to_vulkan());
+    EXPECT_EQ(proposed[1].to_vulkan(),
+              (vk::SubpassDependency{0, 1, vk::PipelineStageFlagBits::eColorAttachmentOutput, vk::PipelineStageFlagBits::eFragmentShader,
+                                     vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eInputAttachmentRead, {}}));
+    // The framework's default between consecutive subpasses, before the rewrite.
+    EXPECT_EQ(before[1].source_stages, vk::PipelineStageFlags{vk::PipelineStageFlagBits::eAllGraphics});
+    EXPECT_EQ(before[1].source_access, vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
+}
