@@ -58,6 +58,8 @@ std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
 
     app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});
     app->mCamera->configure_perspective(1.0471976f, gputest::main_window().window_aspect(), 0.3f, 1000.0f);
+    // As the first update: the ceiling is hidden while the camera is at z >= -2.
+    app->mCeiling->mVisible = false;
     for (auto& a : app->mAnimations) a->animate(0.0);
     app->mLightShow->update(0.0, 0.5f);
     gputest::finish_gpu_work();
