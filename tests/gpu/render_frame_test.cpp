@@ -1,6 +1,7 @@
 // Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU.
 #include <algorithm>
 #include <numeric>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
@@ -163,6 +164,32 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
     app->mLights[first]->mActive = false;
     run_frame(*app);
     EXPECT_EQ(pixels_of(attachment(*app, 0)), noLights);
+    app.reset();
+    gputest::finish_gpu_work();
+}
+
+// Further along the flight, under the spotlights: their cones and shadows on the floor.
+TEST(RenderFrame, UnderTheSpotlightsTheFloorIsLitUnevenly)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{640, 360};
+    o.shadowMapSize = 2048;
+    auto app = make_scene_app(o);
+    app->mCamera->set_translation(glm::vec3{0.0f, 1.8f, -8.0f});
+    app->mCamera->set_rotation(glm::angleAxis(-0.35f, glm::vec3{1.0f, 0.0f, 0.0f}));
+    app->mCeiling->mVisible = true;
+    const auto px = back_buffer_pixels(run_frame(*app));
+    save_png("frame_under_spotlights", px, o.extent);
+    const auto floor = stats(px, o.extent, o.extent.height / 2, o.extent.height);
+    EXPECT_GT(floor.nonBlack, 0.5);
+    // Lit cones next to darker floor: the rows of the lower half are far from uniform.
+    double lo = 255.0, hi = 0.0;
+    for (std::uint32_t y = o.extent.height / 2; y < o.extent.height; y += 8) {
+        const auto row = stats(px, o.extent, y, y + 1);
+        lo = std::min(lo, row.mean);
+        hi = std::max(hi, row.mean);
+    }
+    EXPECT_GT(hi - lo, 10.0);
     app.reset();
     gputest::finish_gpu_work();
 }
