@@ -62,8 +62,8 @@ vec3 shade(Surface s, vec3 toLight, vec3 toEye, vec3 lightColor)
         return vec3(0.0);
     }
     vec3 h = normalize(toLight + toEye);
-    float spec = s.specularStrength * pow(max(dot(s.normal, h), 0.0), s.specularExponent);
-    return lightColor * (s.albedo * nl + vec3(spec));
+    float highlight = s.specularStrength * pow(max(dot(s.normal, h), 0.0), s.specularExponent);
+    return lightColor * (s.albedo * nl + vec3(highlight));
 }
 
 // Spot cone: 1 inside the inner cone, 0 outside the outer one, shaped by falloff between.

@@ -45,6 +45,7 @@ public:
     // Ends the loop after the current frame.
     void stop() { mStopRequested = true; }
     bool is_running() const { return mRunning; }
+    bool stop_requested() const { return mStopRequested; }
 
     timer& time() { return mTimer; }
     input_buffer& input() { return mInput; }

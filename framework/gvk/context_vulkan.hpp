@@ -43,6 +43,7 @@ public:
     // Destroys everything (after the device is idle). Safe to call more than once.
     void finalize();
 
+
     vk::Instance vulkan_instance() const { return mInstance; }
     const vk::PhysicalDeviceProperties& physical_device_properties() const { return mProperties; }
     bool dynamic_sampled_image_indexing_enabled() const { return mDynamicIndexing; }

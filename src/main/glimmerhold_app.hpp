@@ -25,6 +25,9 @@
 // Sample-count bit for an msaa setting of 1, 2, 4 or 8; no bit (0) for any other value.
 vk::SampleCountFlagBits sample_count_for_msaa(int msaa);
 
+// Music beat from a play position: 0 at the start of every 500 ms period, 1 in its middle.
+float beat_from_play_position(std::uint32_t positionMs);
+
 class glimmerhold_app : public gvk::invokee {
 public:
     glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa);
@@ -34,6 +37,9 @@ public:
     void update() override;
     void render() override;
     void finalize() override;
+
+    // The per-frame step with the frame delta the loop gives (the first call uses 0 instead).
+    void update_frame(double frameDelta);
 
     void load_models();
     void setup_lights();

@@ -29,3 +29,11 @@ gtest_discover_tests(unit_framework PROPERTIES LABELS unit)
 add_executable(unit_app_object ${CMAKE_SOURCE_DIR}/tests/unit/app_object_test.cpp)
 target_link_libraries(unit_app_object PRIVATE glimmerhold_app GTest::gtest_main)
 gtest_discover_tests(unit_app_object PROPERTIES LABELS unit)
+
+add_executable(unit_app_update ${CMAKE_SOURCE_DIR}/tests/unit/app_update_test.cpp)
+target_link_libraries(unit_app_update PRIVATE glimmerhold_app GTest::gtest_main)
+gtest_discover_tests(unit_app_update PROPERTIES LABELS unit)
+
+add_executable(unit_app_panel ${CMAKE_SOURCE_DIR}/tests/unit/app_panel_test.cpp)
+target_link_libraries(unit_app_panel PRIVATE glimmerhold_app GTest::gtest_main)
+gtest_discover_tests(unit_app_panel PROPERTIES LABELS unit)

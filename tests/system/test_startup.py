@@ -1,0 +1,77 @@
+"""System tests of the start-up sequence and the per-frame keys in the real program."""
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import harness  # noqa: E402
+
+BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+
+
+class StartupTests(unittest.TestCase):
+    def setUp(self):
+        self.xvfb = harness.Xvfb()
+        self.folders = []
+
+    def tearDown(self):
+        self.xvfb.close()
+        for f in self.folders:
+            f.cleanup()
+
+    def start(self, extra_env=None, **folder_args):
+        folder = harness.RunFolder(BUILD, **folder_args)
+        self.folders.append(folder)
+        if extra_env:
+            extra_env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
+            if "ALSOFT_CONF" in extra_env:
+                Path(extra_env["ALSOFT_CONF"]).write_text("")
+        return folder, harness.Program(BUILD, folder, self.xvfb.display, extra_env=extra_env)
+
+    def test_no_sound_output_ends_with_the_message_and_status_minus_one(self):
+        # The wave writer without a file to write opens no device, silently.
+        folder, prog = self.start(extra_env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": "{run}/empty.conf"})
+        code = prog.wait(timeout=120)
+        self.assertEqual(code, 255, prog.stdout() + prog.stderr())
+        self.assertEqual(prog.stderr(), "Could not initilize sound engine!")
+        self.assertEqual(prog.validation_lines(), [])
+
+    def test_missing_music_starts_silently_and_runs(self):
+        folder, prog = self.start(remove_assets=("bgmusic.mp3",))
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        time.sleep(2.0)
+        prog.key(wid, "Escape")
+        self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
+        self.assertEqual(prog.stderr(), "")
+        self.assertEqual(prog.validation_lines(), [])
+
+    def test_timing_line_once_and_the_h_key_logs_through_the_framework(self):
+        folder, prog = self.start()
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        time.sleep(3.0)
+        prog.key(wid, "h")
+        time.sleep(1.0)
+        prog.key(wid, "Escape")
+        self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
+        out = prog.stdout()
+        timing = [l for l in out.splitlines() if l.startswith("Time from init to fourth frame: ")]
+        self.assertEqual(len(timing), 1, out)
+        self.assertRegex(timing[0], r"^Time from init to fourth frame: \d+ min, \d+ sec \d+\.\d{6} ms$")
+        hello = [l for l in out.splitlines() if "Hello cg_base!" in l]
+        self.assertEqual(len(hello), 1, out)
+        self.assertRegex(hello[0], r"^INFO: Hello cg_base! \| file\[glimmerhold_app\.cpp\] line\[\d+\]$")
+        self.assertEqual(prog.validation_lines(), [])
+
+    def test_missing_model_file_ends_through_the_error_line_with_status_zero(self):
+        folder, prog = self.start(remove_assets=("door.gltf",))
+        code = prog.wait(timeout=120)
+        self.assertEqual(code, 0, prog.stdout() + prog.stderr())
+        self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
+        self.assertEqual(prog.validation_lines(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

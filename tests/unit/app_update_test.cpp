@@ -1,0 +1,224 @@
+// The per-frame update on an application whose scene is built without the GPU.
+#include <cmath>
+#include <memory>
+#include <vector>
+#include <gtest/gtest.h>
+#include "glimmerhold_app.hpp"
+#include "gvk/composition.hpp"
+#include "gvk/imgui_manager.hpp"
+#include "scene_lights.hpp"
+#include "time_lines.hpp"
+
+namespace {
+
+class scripted_music : public irrklang::sound {
+public:
+    std::uint32_t position = 0;
+    std::uint32_t play_position_ms() override { return position; }
+};
+
+class recording_engine : public irrklang::ISoundEngine {
+public:
+    irrklang::sound* play_3d(const char*, irrklang::vec3, bool, bool, bool, int, bool) override { return nullptr; }
+    void place_listener(irrklang::vec3 p, irrklang::vec3 look, irrklang::vec3 v, irrklang::vec3 up) override
+    {
+        position = p;
+        lookDirection = look;
+        velocity = v;
+        this->up = up;
+        ++placements;
+    }
+    const char* output_device_name() const override { return "test"; }
+    irrklang::vec3 position, lookDirection, velocity, up;
+    int placements = 0;
+};
+
+// The scene as start-up builds it, minus everything that needs the GPU.
+struct scene_fixture {
+    avk::queue queue;
+    glimmerhold_app app{queue, 0.0f, 2048, 1};
+    recording_engine* engine = new recording_engine;
+    scripted_music* music = new scripted_music;
+
+    scene_fixture()
+    {
+        auto add = [&](const char* path, bool shadow) {
+            auto r = std::make_shared<Renderable>(path, shadow);
+            app.mRenderables.push_back(r);
+            return r;
+        };
+        add("assets/scene_base.gltf", true);
+        app.mCeiling = add("assets/ceiling.gltf", true);
+        app.mWallRight = add("assets/wall_right.gltf", true);
+        app.mWallLeft = add("assets/wall_left.gltf", true);
+        app.mWallFront = add("assets/wall_front.gltf", true);
+        app.mWallBack = add("assets/wall_back.gltf", true);
+        app.mDoor = add("assets/door.gltf", true);
+        app.mSky = add("assets/sky.gltf", true);
+        app.mBulbModel = add("assets/emissive_sphere.gltf", true);
+        for (auto& m : app.mSpotlightModels) m = add("assets/spotlight.gltf", false);
+        app.mSpeakers = add("assets/speakers.gltf", true);
+        app.mCamera = std::make_shared<gvk::quake_camera>();
+        add_scene_time_lines(app);
+        app.mLightShow = std::make_unique<LightShow>(10, app.mBulbModel);
+        SceneLights built = build_scene_lights(*app.mLightShow, app.mSpotlightModels);
+        app.mLightRecords = std::move(built.records);
+        app.mLights = std::move(built.lights);
+        app.mFadingLights = std::move(built.fadingLights);
+        app.mSpotlights = built.spotlights;
+        for (auto& a : built.animations) app.mAnimations.push_back(std::move(a));
+        app.mCameraPath = make_camera_flight(app.mCamera, app.mSpotlights[0]->translation());
+        app.mCameraPathActive = true;
+        app.mSoundEngine = engine;
+        app.mMusic = music;
+    }
+    ~scene_fixture() { app.finalize(); }
+};
+
+}  // namespace
+
+TEST(AppUpdate, FirstUpdateUsesDeltaZeroAndWritesTheFirstKeyframes)
+{
+    scene_fixture f;
+    f.app.update_frame(5.0);
+    EXPECT_FALSE(f.app.mFirstFrame);
+    EXPECT_EQ(f.app.mTotalTime, 0.0);
+    EXPECT_EQ(f.app.mCamera->translation(), glm::vec3(0.0f, 1.5f, 0.0f));
+    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(f.app.mCeiling->mVisible);  // camera at z = 0
+    f.app.update_frame(0.5);
+    EXPECT_EQ(f.app.mTotalTime, 0.5);
+}
+
+TEST(AppUpdate, BeatFollowsThePlayPosition)
+{
+    struct row { std::uint32_t ms; float beat; };
+    const row rows[] = {{0, 0.0f}, {125, 0.5f}, {250, 1.0f}, {375, 0.5f}, {500, 0.0f}, {750, 1.0f}, {4294967295u, 0.9221640f}};
+    for (auto r : rows) EXPECT_NEAR(beat_from_play_position(r.ms), r.beat, 1e-5f) << r.ms;
+
+    scene_fixture f;
+    f.music->position = 250;
+    f.app.update_frame(0.0);
+    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    for (auto& light : f.app.mLights)
+        if (light->mRecord.type == 3) {
+            EXPECT_FLOAT_EQ(light->mIntensity, 1.0f);
+        }
+    // Fixture glow: twice the spotlight's colour times its (beat) intensity; red at the start.
+    EXPECT_EQ(f.app.mSpotlightModels[0]->mEmissiveColor, glm::vec4(2.0f, 0.0f, 0.0f, 1.0f));
+    f.music->position = 500;  // a looping track restarted
+    f.app.update_frame(0.01);
+    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST(AppUpdate, FadingLightsDimAfterTenSecondsAndStayOut)
+{
+    scene_fixture f;
+    f.app.update_frame(0.0);
+    auto& fading = f.app.mFadingLights;
+    ASSERT_EQ(fading.size(), 2u);
+    for (int i = 0; i < 100; ++i) f.app.update_frame(0.1);  // 10 s: not yet strictly more than 10
+    EXPECT_FLOAT_EQ(fading[0]->mIntensity, 1.0f);
+    f.app.update_frame(0.1);
+    EXPECT_NEAR(fading[0]->mIntensity, 0.99f, 1e-6f);
+    for (int i = 0; i < 99; ++i) f.app.update_frame(0.1);
+    EXPECT_NEAR(fading[1]->mIntensity, 0.0f, 1e-4f);
+    for (int i = 0; i < 5; ++i) f.app.update_frame(0.1);
+    EXPECT_FLOAT_EQ(fading[0]->mIntensity, -0.1f);
+    EXPECT_FALSE(fading[0]->mActive);
+    EXPECT_FALSE(fading[1]->mActive);
+    EXPECT_TRUE(f.app.mLights[2]->mActive);  // the third point light does not fade
+}
+
+TEST(AppUpdate, PauseFreezesAnimationsButNotTheFlight)
+{
+    scene_fixture f;
+    f.app.update_frame(0.0);
+    f.app.mPaused = true;
+    f.music->position = 250;
+    for (int i = 0; i < 60; ++i) f.app.update_frame(0.1);  // 6 s
+    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));   // sky frozen before its move
+    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(0, 0, 0, 1));    // glow kept from beat 0
+    EXPECT_NE(f.app.mCamera->rotation(), glm::quat(1, 0, 0, 0));           // the flight went on
+    f.app.mPaused = false;
+    f.app.update_frame(0.0);
+    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));   // resumes where it stood
+    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+TEST(AppUpdate, CeilingShowsBeyondTheDoorwayAndTheListenerFollowsTheCamera)
+{
+    scene_fixture f;
+    f.app.update_frame(0.0);
+    for (int i = 0; i < 130; ++i) f.app.update_frame(0.1);  // 13 s: the flight reaches (0, 1.5, -12)
+    EXPECT_TRUE(f.app.mCeiling->mVisible);
+    EXPECT_NEAR(f.engine->position.z, -12.0f, 1e-4f);
+    EXPECT_NEAR(f.engine->position.y, 1.5f, 1e-6f);
+    glm::vec3 back = f.app.mCamera->rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(f.engine->lookDirection.x, back.x, 1e-6f);
+    EXPECT_NEAR(f.engine->lookDirection.z, back.z, 1e-6f);
+    EXPECT_EQ(f.engine->velocity.x, 0.0f);
+    EXPECT_EQ(f.engine->up.y, 1.0f);
+    EXPECT_EQ(f.engine->placements, 131);
+}
+
+TEST(AppUpdate, WithoutMusicTheBeatFollowsTheRunTime)
+{
+    scene_fixture f;
+    f.app.mMusic = nullptr;
+    f.music->drop();
+    f.app.update_frame(0.0);
+    f.app.update_frame(0.25);
+    EXPECT_NEAR(f.app.mSpeakers->mEmissiveColor.r, 1.0f, 1e-4f);
+}
+
+TEST(AppUpdate, KeysActOncePerPress)
+{
+    scene_fixture f;
+    // Drives the application's update only (its start-up needs the GPU).
+    struct driver : gvk::invokee {
+        glimmerhold_app* app;
+        void update() override { app->update(); }
+    } drive;
+    drive.app = &f.app;
+    gvk::imgui_manager ui{f.queue, "imgui"};
+    gvk::composition loop{nullptr, {&drive, &ui}};
+    auto press = [&](gvk::key_code k) {
+        loop.pending_input().on_key(static_cast<int>(k), 1);
+        loop.pending_input().on_key(static_cast<int>(k), 0);
+        loop.run_one_frame_without_window();  // the press is taken at the end of this frame
+        loop.run_one_frame_without_window();  // and acted on in this one
+    };
+    loop.run_one_frame_without_window();
+    press(gvk::key_code::f4);
+    EXPECT_TRUE(f.app.mPaused);
+    press(gvk::key_code::f4);
+    EXPECT_FALSE(f.app.mPaused);
+
+    ASSERT_TRUE(f.app.mCamera->is_enabled());
+    press(gvk::key_code::f3);  // flight off: free camera from the current pose
+    EXPECT_FALSE(f.app.mCameraPathActive);
+    EXPECT_TRUE(f.app.mCamera->is_enabled());
+    press(gvk::key_code::f3);  // flight on again: the camera stops reacting
+    EXPECT_TRUE(f.app.mCameraPathActive);
+    EXPECT_FALSE(f.app.mCamera->is_render_enabled());
+
+    ui.set_accept_input(true);
+    press(gvk::key_code::f1);  // camera was disabled: enabled again, the UI no longer takes input
+    EXPECT_TRUE(f.app.mCamera->is_enabled());
+    EXPECT_FALSE(ui.accepts_input());
+    press(gvk::key_code::f1);  // camera off, UI takes input
+    EXPECT_FALSE(f.app.mCamera->is_enabled());
+    EXPECT_TRUE(ui.accepts_input());
+
+    ASSERT_TRUE(ui.is_enabled());
+    press(gvk::key_code::f2);
+    EXPECT_FALSE(ui.is_enabled());
+    EXPECT_FALSE(ui.is_render_enabled());
+    press(gvk::key_code::f2);
+    EXPECT_TRUE(ui.is_render_enabled());
+
+    EXPECT_FALSE(loop.stop_requested());
+    press(gvk::key_code::escape);
+    EXPECT_TRUE(loop.stop_requested());
+}
