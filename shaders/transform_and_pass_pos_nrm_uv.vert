@@ -1,6 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "common.glsl"
+#include "material.glsl"
 
 layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec2 inTexCoord;
@@ -26,6 +27,7 @@ layout(location = 2) out vec3 outNormal;
 layout(location = 3) out vec3 outTangent;
 layout(location = 4) flat out int outMaterialIndex;
 layout(location = 5) flat out vec4 outEmissiveColor;
+layout(location = 6) flat out ivec3 outTextureIndices;  // diffuse, normals, emissive
 
 void main()
 {
@@ -37,5 +39,8 @@ void main()
     outTangent = mat3(pc.model) * inTangent;
     outMaterialIndex = pc.materialIndex;
     outEmissiveColor = pc.emissiveColor;
+    outTextureIndices = ivec3(materials[pc.materialIndex].textureIndices[SLOT_DIFFUSE],
+                              materials[pc.materialIndex].textureIndices[SLOT_NORMALS],
+                              materials[pc.materialIndex].textureIndices[SLOT_EMISSIVE]);
     gl_Position = camera.viewProjection * world;
 }

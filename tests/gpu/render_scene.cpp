@@ -86,8 +86,9 @@ std::vector<std::uint8_t> back_buffer_pixels(std::size_t index)
 
 std::string save_png(const std::string& name, const std::vector<std::uint8_t>& rgba, vk::Extent2D extent)
 {
-    std::filesystem::create_directories("/tmp/render_shots");
-    std::string path = "/tmp/render_shots/" + name + ".png";
+    // Into the test's working directory (the run folder), for looking at them.
+    std::filesystem::create_directories("render_shots");
+    std::string path = "render_shots/" + name + ".png";
     stbi_write_png(path.c_str(), static_cast<int>(extent.width), static_cast<int>(extent.height), 4, rgba.data(),
                    static_cast<int>(extent.width * 4));
     return path;

@@ -34,7 +34,7 @@ std::size_t run_frame(glimmerhold_app& app);
 std::vector<std::uint8_t> pixels_of(avk::image_t& image);
 std::vector<std::uint8_t> back_buffer_pixels(std::size_t index);
 
-// Writes RGBA8 pixels as a PNG into /tmp/render_shots/NAME.png; returns the path.
+// Writes RGBA8 pixels as a PNG into render_shots/NAME.png below the working directory; returns the path.
 std::string save_png(const std::string& name, const std::vector<std::uint8_t>& rgba, vk::Extent2D extent);
 
 }  // namespace rendertest

@@ -76,7 +76,8 @@ def blur_frag():
 
 EXPECTED = {
     "transform_and_pass_pos_nrm_uv.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": MESH_PC,
-                                           "required": dict([ubo(0, 1, CAMERA)])},
+                                           "required": dict([ubo(0, 1, CAMERA)]),
+                                           "allowed": dict([ssbo(1, 0, MATERIAL)])},
     "gbuffer.frag": {"stage": "frag", "outputs": G_OUTPUTS,
                      "required": dict([sampler(0, 0, "sampler2D", SIZED_ARRAY), ssbo(1, 0, MATERIAL)]),
                      "allowed": dict([ubo(0, 1, CAMERA)])},
