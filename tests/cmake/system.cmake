@@ -22,7 +22,8 @@ set(startup_tests
   test_no_sound_output_ends_with_the_message_and_status_minus_one
   test_missing_music_starts_silently_and_runs
   test_timing_line_once_and_the_h_key_logs_through_the_framework
-  test_missing_model_file_ends_through_the_error_line_with_status_zero)
+  test_missing_model_file_ends_through_the_error_line_with_status_zero
+  test_f2_shows_and_hides_the_settings_panel)
 foreach(t ${startup_tests})
   add_test(NAME system.startup.${t}
     COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_startup.py ${CMAKE_BINARY_DIR} StartupTests.${t})

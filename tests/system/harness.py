@@ -119,6 +119,17 @@ class Program:
             self.proc.wait()
             return None
 
+    def wait_for_output(self, text, timeout=90):
+        """Waits until the program has printed `text` on standard output (True) or ended (False)."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if text in self.stdout():
+                return True
+            if self.proc.poll() is not None:
+                return text in self.stdout()
+            time.sleep(0.2)
+        return False
+
     def stdout(self):
         return self.stdout_path.read_text(errors="replace")
 

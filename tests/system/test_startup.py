@@ -51,7 +51,7 @@ class StartupTests(unittest.TestCase):
         folder, prog = self.start()
         wid = prog.window_id()
         self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
-        time.sleep(3.0)
+        self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
         prog.key(wid, "h")
         time.sleep(1.0)
         prog.key(wid, "Escape")
@@ -71,6 +71,43 @@ class StartupTests(unittest.TestCase):
         self.assertEqual(code, 0, prog.stdout() + prog.stderr())
         self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
         self.assertEqual(prog.validation_lines(), [])
+
+
+    def test_f2_shows_and_hides_the_settings_panel(self):
+        folder, prog = self.start()
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
+        _, geo = prog.geometry(wid)
+        ox, oy = geo["Absolute upper-left X"], geo["Absolute upper-left Y"]
+        # The panel's background (Dear ImGui's dark style: nearly black) near the window's
+        # top-left corner, where the panel is first placed; the scene there is sky and brick.
+        def title_bar_shown(shot):
+            return all(max(harness.pixel(shot, ox + x, oy + y)) < 45 for x, y in ((180, 36), (185, 58)))
+        shot = prog.screenshot(folder.path / "hidden.png")
+        hidden_before = not title_bar_shown(shot)
+        prog.key(wid, "F2")
+        shown = False
+        for _ in range(30):
+            time.sleep(0.5)
+            if title_bar_shown(prog.screenshot(folder.path / "shown.png")):
+                shown = True
+                break
+        self.assertTrue(shown, "the panel did not appear after F2")
+        prog.key(wid, "F2")
+        hidden_after = False
+        for _ in range(30):
+            time.sleep(0.5)
+            if not title_bar_shown(prog.screenshot(folder.path / "hidden_again.png")):
+                hidden_after = True
+                break
+        self.assertTrue(hidden_after, "the panel stayed after the second F2")
+        prog.key(wid, "Escape")
+        self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
+        self.assertEqual(prog.validation_lines(), [])
+        ini = (folder.path / "imgui.ini").read_text()
+        self.assertIn("[Window][Info & Settings]\nPos=1,1", ini)
+        self.assertTrue(hidden_before)
 
 
 if __name__ == "__main__":
