@@ -1,4 +1,6 @@
 #include "avk/image.hpp"
+#include <string>
+#include <vulkan/vulkan_format_traits.hpp>
 #include "avk/command_buffer.hpp"
 #include "avk/errors.hpp"
 #include "avk/root.hpp"
@@ -7,6 +9,7 @@ namespace avk {
 
 image_t::image_t(const config& c) : mDevice{current_root().device()}, mConfig{c}
 {
+    check_limits(c);
     vk::ImageCreateInfo info{{},
                              vk::ImageType::e2D,
                              c.format,
@@ -46,6 +49,29 @@ image_t::~image_t()
 {
     if (mOwned && mHandle) mDevice.destroyImage(mHandle);
     if (mMemory) mDevice.freeMemory(mMemory);
+}
+
+void image_t::check_limits(const config& c)
+{
+    auto describe = [&] {
+        return std::to_string(c.extent.width) + "x" + std::to_string(c.extent.height) + " image of " +
+               std::to_string(c.layers) + " layer(s) in " + vk::to_string(c.format);
+    };
+    if (c.extent.width == 0 || c.extent.height == 0 || c.layers == 0 || c.mipLevels == 0)
+        throw runtime_error("A " + describe() + " has no pixels and can not be made.");
+    vk::ImageFormatProperties props;
+    try {
+        props = current_root().physical_device().getImageFormatProperties(c.format, vk::ImageType::e2D,
+                                                                            vk::ImageTiling::eOptimal, c.usage, {});
+    } catch (const vk::SystemError&) {
+        throw runtime_error("The device can not make a " + describe() + " with usage " + vk::to_string(c.usage) + ".");
+    }
+    const std::uint64_t bytes = static_cast<std::uint64_t>(vk::blockSize(c.format)) * c.extent.width * c.extent.height *
+                                c.layers * static_cast<std::uint32_t>(c.samples);
+    if (c.extent.width > props.maxExtent.width || c.extent.height > props.maxExtent.height ||
+        c.layers > props.maxArrayLayers || c.mipLevels > props.maxMipLevels || !(props.sampleCounts & c.samples) ||
+        bytes > props.maxResourceSize)
+        throw runtime_error("A " + describe() + " is larger than the device can make.");
 }
 
 void record_layout_change(command_buffer_t& commandBuffer, const image_t& img, vk::ImageLayout from, vk::ImageLayout to)

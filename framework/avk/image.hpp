@@ -50,6 +50,8 @@ public:
     std::optional<command_buffer> transition_to_layout(vk::ImageLayout layout, sync s);
 
 private:
+    // Refuses (with the layer's runtime error) an image the device cannot make.
+    static void check_limits(const config& c);
     vk::Device mDevice;
     vk::Image mHandle;
     vk::DeviceMemory mMemory;

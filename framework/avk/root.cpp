@@ -1,4 +1,5 @@
 #include "avk/root.hpp"
+#include <string>
 #include "avk/errors.hpp"
 
 namespace avk {
@@ -23,21 +24,42 @@ std::uint32_t root::find_memory_type(std::uint32_t typeBits, vk::MemoryPropertyF
     throw runtime_error("No memory type with the requested properties.");
 }
 
+namespace {
+// Device memory that cannot be had is reported as the layer's own error, with its size.
+vk::DeviceMemory allocate(vk::Device device, const vk::MemoryAllocateInfo& info)
+{
+    try {
+        return device.allocateMemory(info);
+    } catch (const vk::SystemError& e) {
+        throw runtime_error("Could not allocate " + std::to_string(info.allocationSize / (1024 * 1024)) +
+                            " MiB of device memory (" + e.what() + ").");
+    }
+}
+}  // namespace
+
 vk::DeviceMemory root::allocate_for(vk::Buffer buffer, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getBufferMemoryRequirements(buffer);
-    vk::MemoryAllocateInfo info{req.size, find_memory_type(req.memoryTypeBits, wanted)};
-    auto memory = mDevice.allocateMemory(info);
-    mDevice.bindBufferMemory(buffer, memory, 0);
+    auto memory = allocate(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)});
+    try {
+        mDevice.bindBufferMemory(buffer, memory, 0);
+    } catch (const vk::SystemError& e) {
+        mDevice.freeMemory(memory);
+        throw runtime_error(std::string{"Could not bind device memory to a buffer ("} + e.what() + ").");
+    }
     return memory;
 }
 
 vk::DeviceMemory root::allocate_for(vk::Image image, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getImageMemoryRequirements(image);
-    vk::MemoryAllocateInfo info{req.size, find_memory_type(req.memoryTypeBits, wanted)};
-    auto memory = mDevice.allocateMemory(info);
-    mDevice.bindImageMemory(image, memory, 0);
+    auto memory = allocate(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)});
+    try {
+        mDevice.bindImageMemory(image, memory, 0);
+    } catch (const vk::SystemError& e) {
+        mDevice.freeMemory(memory);
+        throw runtime_error(std::string{"Could not bind device memory to an image ("} + e.what() + ").");
+    }
     return memory;
 }
 

@@ -31,3 +31,8 @@ void add_depth_order_dependency(avk::renderpass_t& pass);
 int choose_msaa(int requested, vk::SampleCountFlags supported, std::string& why);
 // Sample counts usable for every multisampled target of the deferred pass on this device.
 vk::SampleCountFlags supported_target_sample_counts();
+
+// The shadow-map size to use for a setting: the setting when it lies in 1..`largest` (the device's
+// largest framebuffer and image size); else 2048 limited to `largest`. `why` receives the reason
+// when the value changes.
+int choose_shadow_map_size(int requested, std::uint32_t largest, std::string& why);

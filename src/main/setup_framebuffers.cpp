@@ -1,4 +1,5 @@
 // Render targets, render passes and graphics pipelines of the deferred renderer.
+#include <cmath>
 #include <algorithm>
 #include <iostream>
 #include "avk/attachment.hpp"
@@ -67,6 +68,15 @@ int choose_msaa(int requested, vk::SampleCountFlags supported, std::string& why)
     why = valid ? "The device cannot render " + std::to_string(requested) + " samples per pixel (it supports " + list + ")"
                 : "The msaa setting " + std::to_string(requested) + " is not one of 1, 2, 4 or 8";
     why += "; using msaa " + std::to_string(chosen) + " instead.";
+    return chosen;
+}
+
+int choose_shadow_map_size(int requested, std::uint32_t largest, std::string& why)
+{
+    if (requested >= 1 && static_cast<std::uint32_t>(requested) <= largest) return requested;
+    const int chosen = static_cast<int>(std::min<std::uint32_t>(2048u, largest));
+    why = "The shadow-map size " + std::to_string(requested) + " is not between 1 and " + std::to_string(largest) +
+          "; using " + std::to_string(chosen) + " instead.";
     return chosen;
 }
 
@@ -159,6 +169,24 @@ void glimmerhold_app::setup_framebuffers()
         LOG_WARNING("{}", why);
         mMsaaSamples = msaa;
         mSampleCount = sample_count_for_msaa(msaa);
+    }
+    // A shadow-map size the device cannot make falls back to the default size.
+    const auto& limits = ctx.physical_device_properties().limits;
+    std::uint32_t largestShadowMap =
+        std::min({limits.maxFramebufferWidth, limits.maxFramebufferHeight, limits.maxImageDimension2D});
+    {
+        // The whole layered map must also fit in one resource of the device.
+        using usage = vk::ImageUsageFlagBits;
+        const auto props = ctx.physical_device().getImageFormatProperties(
+            shadowFormat, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
+            usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment, {});
+        const double layers = static_cast<double>(std::max(mShadowLayerCount, 1));
+        const auto bySize = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(props.maxResourceSize) / (4.0 * layers)));
+        largestShadowMap = std::min({largestShadowMap, props.maxExtent.width, props.maxExtent.height, bySize});
+    }
+    if (const int size = choose_shadow_map_size(mShadowMapSize, largestShadowMap, why); size != mShadowMapSize) {
+        LOG_WARNING("{}", why);
+        mShadowMapSize = size;
     }
     const vk::SampleCountFlagBits N = mSampleCount;
     const auto one = vk::SampleCountFlagBits::e1;

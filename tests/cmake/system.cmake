@@ -5,7 +5,8 @@ set(entry_tests
   test_fullscreen_covers_the_primary_monitor
   test_fullscreen_only_for_exact_true
   test_width_zero_prints_runtime_error_and_exits_zero
-  test_missing_settings_file_uses_defaults)
+  test_missing_settings_file_uses_defaults
+  test_impossible_shadow_map_size_falls_back_with_a_warning)
 foreach(t ${entry_tests})
   add_test(NAME system.entry.${t}
     COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_entry.py ${CMAKE_BINARY_DIR} EntryTests.${t})

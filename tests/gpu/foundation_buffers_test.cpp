@@ -52,3 +52,37 @@ TEST(Buffers, EmptyHandleThrowsLogicError)
         EXPECT_STREQ(e.what(), "This owning_resource is uninitialized, i.e. std::monostate.");
     }
 }
+
+#include "avk/image.hpp"
+
+// Images the device cannot make are refused with the layer's runtime error before Vulkan sees them.
+TEST(Images, ImpossibleImagesAreRefusedWithAClearError)
+{
+    avk::image_t::config ok;
+    ok.format = vk::Format::eR8G8B8A8Unorm;
+    ok.extent = vk::Extent3D{16, 16, 1};
+    ok.usage = vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferDst;
+    EXPECT_NO_THROW(avk::make_image(ok));
+    struct row {
+        const char* what;
+        avk::image_t::config c;
+    };
+    auto with = [&](auto change) {
+        auto c = ok;
+        change(c);
+        return c;
+    };
+    const row rows[] = {
+        {"zero width", with([](auto& c) { c.extent.width = 0; })},
+        {"no layers", with([](auto& c) { c.layers = 0; })},
+        {"wider than the device", with([](auto& c) { c.extent.width = 1u << 20; })},
+        {"larger than one resource", with([](auto& c) {
+             c.format = vk::Format::eD32Sfloat;
+             c.usage = vk::ImageUsageFlagBits::eDepthStencilAttachment | vk::ImageUsageFlagBits::eSampled;
+             c.aspect = vk::ImageAspectFlagBits::eDepth;
+             c.extent = vk::Extent3D{16384, 16384, 1};
+             c.layers = 4;
+         })},
+    };
+    for (const auto& r : rows) EXPECT_THROW(avk::make_image(r.c), avk::runtime_error) << r.what;
+}

@@ -76,6 +76,15 @@ class EntryTests(unittest.TestCase):
         self.assertIn("using screen size 0x900\n", prog.stdout())
         self.assertIn("!RUNTIME ERROR! Failed to create window with the title 'Glimmerhold'", prog.stdout())
 
+    def test_impossible_shadow_map_size_falls_back_with_a_warning(self):
+        folder, prog = self.start(settings_text="[Shadows]\nsize=0\n")
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
+        prog.key(wid, "Escape")
+        self.assert_clean_end(prog, prog.wait())
+        self.assertRegex(prog.stdout(), r"WARN: The shadow-map size 0 is not between 1 and \d+; using 2048 instead\.")
+
     def test_missing_settings_file_uses_defaults(self):
         folder, prog = self.start(remove_settings=True)
         wid = prog.window_id()

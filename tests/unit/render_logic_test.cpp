@@ -37,6 +37,22 @@ TEST(RenderLogic, MsaaFallsBackToTheLargestSupportedCountBelow)
     }
 }
 
+TEST(RenderLogic, ShadowMapSizeOutsideTheDeviceLimitsFallsBackToTheDefault)
+{
+    struct row {
+        int requested;
+        std::uint32_t largest;
+        int expected;
+    };
+    const row rows[] = {{2048, 16384, 2048}, {1, 16384, 1},       {16384, 16384, 16384}, {16385, 16384, 2048},
+                        {0, 16384, 2048},    {-5, 16384, 2048},   {4096, 1024, 1024},    {100000, 16384, 2048}};
+    for (const auto& r : rows) {
+        std::string why;
+        EXPECT_EQ(choose_shadow_map_size(r.requested, r.largest, why), r.expected) << r.requested;
+        EXPECT_EQ(why.empty(), r.requested == r.expected) << r.requested << ": " << why;
+    }
+}
+
 TEST(RenderLogic, InternalSubpassSyncRewritesOnlyDependenciesBetweenRealSubpasses)
 {
     auto proposed = avk::default_renderpass_syncs(2);
