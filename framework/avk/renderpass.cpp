@@ -5,6 +5,27 @@
 
 namespace avk {
 
+renderpass_t::description single_colour_pass_description(vk::Format format, vk::AttachmentLoadOp load,
+                                                          vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
+                                                          vk::ClearColorValue clear)
+{
+    renderpass_t::description d;
+    d.attachments.push_back(vk::AttachmentDescription{{}, format, vk::SampleCountFlagBits::e1, load,
+                                                      vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
+                                                      vk::AttachmentStoreOp::eDontCare, initialLayout, finalLayout});
+    d.clearValues.push_back(clear);
+    renderpass_t::description::subpass sp;
+    sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
+    d.subpasses.push_back(sp);
+    d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
+                                                   vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
+                                                   vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
+    d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
+                                                   vk::PipelineStageFlagBits::eAllCommands,
+                                                   vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
+    return d;
+}
+
 renderpass_t::renderpass_t(description d) : mDevice{current_root().device()}, mDesc{std::move(d)} { create_handle(); }
 
 std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount)

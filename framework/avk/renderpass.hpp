@@ -75,6 +75,12 @@ private:
 };
 using renderpass = owning_resource<renderpass_t>;
 
+// A one-subpass pass over one single-sample colour attachment (colour location 0), with a
+// dependency from and to the outside in each direction.
+renderpass_t::description single_colour_pass_description(vk::Format format, vk::AttachmentLoadOp load,
+                                                          vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
+                                                          vk::ClearColorValue clear);
+
 // The framework's default dependencies for a pass with `subpassCount` subpasses, in order.
 std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount);
 

@@ -54,22 +54,9 @@ void imgui_manager::initialize()
 
     if (!mRenderpass) {
         // Draws over what the application left on the back buffer.
-        avk::renderpass_t::description d;
-        d.attachments.push_back(vk::AttachmentDescription{
-            {}, wnd->swap_chain_format(), vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eLoad,
-            vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-            vk::ImageLayout::eColorAttachmentOptimal, vk::ImageLayout::eColorAttachmentOptimal});
-        d.clearValues.push_back(vk::ClearColorValue{std::array<float, 4>{0, 0, 0, 0}});
-        avk::renderpass_t::description::subpass sp;
-        sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
-        d.subpasses.push_back(sp);
-        d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
-                                                       vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
-                                                       vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
-        d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
-                                                       vk::PipelineStageFlagBits::eAllCommands,
-                                                       vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
-        mRenderpass = avk::renderpass{avk::renderpass_t{std::move(d)}};
+        mRenderpass = avk::renderpass{avk::renderpass_t{avk::single_colour_pass_description(
+            wnd->swap_chain_format(), vk::AttachmentLoadOp::eLoad, vk::ImageLayout::eColorAttachmentOptimal,
+            vk::ImageLayout::eColorAttachmentOptimal, vk::ClearColorValue{std::array<float, 4>{0, 0, 0, 0}})}};
     }
 
     ImGui_ImplVulkan_InitInfo info{};

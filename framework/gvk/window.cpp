@@ -242,22 +242,9 @@ void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, st
 {
     auto device = framework_context().device();
     // The render pass the back-buffer framebuffers are made for (one colour attachment).
-    avk::renderpass_t::description d;
-    d.attachments.push_back(vk::AttachmentDescription{{}, mSwapChainFormat, vk::SampleCountFlagBits::e1,
-                                                      vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
-                                                      vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-                                                      vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR});
-    d.clearValues.push_back(vk::ClearColorValue{std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}});
-    avk::renderpass_t::description::subpass sp;
-    sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
-    d.subpasses.push_back(sp);
-    d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
-                                                   vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
-                                                   vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
-    d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
-                                                   vk::PipelineStageFlagBits::eAllCommands,
-                                                   vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
-    mBackBufferPass = avk::renderpass_t{std::move(d)};
+    mBackBufferPass = avk::renderpass_t{avk::single_colour_pass_description(
+        mSwapChainFormat, vk::AttachmentLoadOp::eClear, vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR,
+        vk::ClearColorValue{std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}})};
 
     avk::image_t::config c;
     c.format = mSwapChainFormat;
