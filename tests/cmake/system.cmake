@@ -1,32 +1,30 @@
 # System tests: the real program in a run folder of its own under Xvfb with the validation layer.
 find_program(PYTHON3 python3 REQUIRED)
-set(entry_tests
+
+# One ctest entry per test method, so that they run in parallel.
+function(system_tests script class)
+  foreach(t ${ARGN})
+    add_test(NAME system.${class}.${t}
+      COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/${script} ${CMAKE_BINARY_DIR} ${class}.${t})
+    set_tests_properties(system.${class}.${t} PROPERTIES LABELS system TIMEOUT 180)
+  endforeach()
+endfunction()
+
+system_tests(test_entry.py EntryTests
   test_default_run_opens_window_renders_and_ends_on_escape
   test_fullscreen_covers_the_primary_monitor
   test_fullscreen_only_for_exact_true
   test_width_zero_prints_runtime_error_and_exits_zero
   test_missing_settings_file_uses_defaults
   test_impossible_shadow_map_size_falls_back_with_a_warning)
-foreach(t ${entry_tests})
-  add_test(NAME system.entry.${t}
-    COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_entry.py ${CMAKE_BINARY_DIR} EntryTests.${t})
-  set_tests_properties(system.entry.${t} PROPERTIES LABELS system TIMEOUT 180)
-endforeach()
 
-add_executable(ui_probe ${CMAKE_SOURCE_DIR}/tests/system/ui_probe.cpp)
-target_link_libraries(ui_probe PRIVATE gvk)
-add_test(NAME system.ui.pass_drawn_only_while_enabled
-  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_ui.py ${CMAKE_BINARY_DIR})
-set_tests_properties(system.ui.pass_drawn_only_while_enabled PROPERTIES LABELS system TIMEOUT 180)
-
-set(startup_tests
+system_tests(test_startup.py StartupTests
   test_no_sound_output_ends_with_the_message_and_status_minus_one
   test_missing_music_starts_silently_and_runs
   test_timing_line_once_and_the_h_key_logs_through_the_framework
   test_missing_model_file_ends_through_the_error_line_with_status_zero
   test_f2_shows_and_hides_the_settings_panel)
-foreach(t ${startup_tests})
-  add_test(NAME system.startup.${t}
-    COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/system/test_startup.py ${CMAKE_BINARY_DIR} StartupTests.${t})
-  set_tests_properties(system.startup.${t} PROPERTIES LABELS system TIMEOUT 180)
-endforeach()
+
+add_executable(ui_probe ${CMAKE_SOURCE_DIR}/tests/system/ui_probe.cpp)
+target_link_libraries(ui_probe PRIVATE gvk)
+system_tests(test_ui.py UiTests test_ui_pass_is_drawn_only_while_enabled)

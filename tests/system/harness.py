@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
 VALIDATION_MARKERS = ("Vulkan validation", "VUID-", "Validation Error", "Validation Warning")
@@ -146,3 +147,35 @@ def pixel(png_path, x, y):
     fmt = f"%[fx:int(255*p{{{x},{y}}}.r+0.5)],%[fx:int(255*p{{{x},{y}}}.g+0.5)],%[fx:int(255*p{{{x},{y}}}.b+0.5)]"
     r = subprocess.run(["convert", str(png_path), "-format", fmt, "info:"], capture_output=True, text=True, check=True)
     return tuple(int(v) for v in r.stdout.strip().split(","))
+
+
+class ProgramTestCase(unittest.TestCase):
+    """A private X server per test, and run folders that are removed afterwards. BUILD is the
+    build folder (set by the test script from its first argument)."""
+
+    BUILD = Path("build").resolve()
+
+    def setUp(self):
+        self.xvfb = Xvfb()
+        self.folders = []
+
+    def tearDown(self):
+        self.xvfb.close()
+        for f in self.folders:
+            f.cleanup()
+
+    def start(self, extra_env=None, **folder_args):
+        """Starts the program in a new run folder. In extra_env, "{run}" stands for the run folder;
+        an ALSOFT_CONF named there is created empty."""
+        folder = RunFolder(self.BUILD, **folder_args)
+        self.folders.append(folder)
+        if extra_env:
+            extra_env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
+            if "ALSOFT_CONF" in extra_env:
+                Path(extra_env["ALSOFT_CONF"]).write_text("")
+        return folder, Program(self.BUILD, folder, self.xvfb.display, extra_env=extra_env)
+
+
+def build_folder_from_argv(argv):
+    """Takes the build folder off the command line (the first argument), for unittest.main."""
+    return Path(argv.pop(1)).resolve() if len(argv) > 1 else Path("build").resolve()

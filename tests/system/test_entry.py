@@ -7,24 +7,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).parent))
 import harness  # noqa: E402
 
-BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
 
 
-class EntryTests(unittest.TestCase):
-    def setUp(self):
-        self.xvfb = harness.Xvfb()
-        self.folders = []
-
-    def tearDown(self):
-        self.xvfb.close()
-        for f in self.folders:
-            f.cleanup()
-
-    def start(self, **folder_args):
-        folder = harness.RunFolder(BUILD, **folder_args)
-        self.folders.append(folder)
-        return folder, harness.Program(BUILD, folder, self.xvfb.display)
-
+class EntryTests(harness.ProgramTestCase):
     def assert_clean_end(self, prog, code):
         self.assertEqual(code, 0, prog.stdout() + prog.stderr())
         self.assertEqual(prog.validation_lines(), [])

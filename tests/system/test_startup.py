@@ -7,28 +7,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).parent))
 import harness  # noqa: E402
 
-BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
 
 
-class StartupTests(unittest.TestCase):
-    def setUp(self):
-        self.xvfb = harness.Xvfb()
-        self.folders = []
-
-    def tearDown(self):
-        self.xvfb.close()
-        for f in self.folders:
-            f.cleanup()
-
-    def start(self, extra_env=None, **folder_args):
-        folder = harness.RunFolder(BUILD, **folder_args)
-        self.folders.append(folder)
-        if extra_env:
-            extra_env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
-            if "ALSOFT_CONF" in extra_env:
-                Path(extra_env["ALSOFT_CONF"]).write_text("")
-        return folder, harness.Program(BUILD, folder, self.xvfb.display, extra_env=extra_env)
-
+class StartupTests(harness.ProgramTestCase):
     def test_no_sound_output_ends_with_the_message_and_status_minus_one(self):
         # The wave writer without a file to write opens no device, silently.
         folder, prog = self.start(extra_env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": "{run}/empty.conf"})

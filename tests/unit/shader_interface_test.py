@@ -60,13 +60,13 @@ def light_frag(ms, spot):
     if spot:
         req += [ssbo(2, 0, MATRIX, "mat4"), sampler(3, 3, "sampler2DArrayShadow")]
     return {"stage": "frag", "outputs": {0: "vec4"}, "required": dict(req),
-            "allowed": dict([ubo(0, 1, CAMERA)]), "spec": ms}
+            "allowed": dict([ubo(0, 1, CAMERA)]), "specialization": ms}
 
 
 def screen_frag(ms):
     return {"stage": "frag", "outputs": {0: "vec4"},
             "required": dict([subpass(0, ms), subpass(1, ms), subpass(2, ms), subpass(3, ms)]),
-            "push": AMBIENT_PC, "spec": ms}
+            "push": AMBIENT_PC, "specialization": ms}
 
 
 def blur_frag():
@@ -280,12 +280,12 @@ def check_shader(name, refl, want):
     elif pcs:
         errors.append("%s: unexpected push-constant block" % name)
 
-    specs = refl.get("specialization_constants", [])
-    if want.get("spec"):
-        if [(s["id"], s["type"]) for s in specs] != [(0, "int")]:
-            errors.append("%s: specialization constants %s, expected constant_id 0 of type int" % (name, specs))
-    elif specs:
-        errors.append("%s: unexpected specialization constants %s" % (name, specs))
+    constants = refl.get("specialization_constants", [])
+    if want.get("specialization"):
+        if [(s["id"], s["type"]) for s in constants] != [(0, "int")]:
+            errors.append("%s: specialization constants %s, expected constant_id 0 of type int" % (name, constants))
+    elif constants:
+        errors.append("%s: unexpected specialization constants %s" % (name, constants))
     return errors
 
 
@@ -352,11 +352,11 @@ def mutate_output(r):
     r["gbuffer.frag"]["outputs"].pop()
 
 
-def mutate_spec(r):
+def mutate_specialization(r):
     r["screenMS.frag"].pop("specialization_constants")
 
 
-def mutate_spec_extra(r):
+def mutate_specialization_extra(r):
     r["light.frag"]["specialization_constants"] = [{"id": 0, "type": "int"}]
 
 
@@ -396,7 +396,7 @@ def mutate_material_stride(r):
 
 
 MUTATIONS = [mutate_binding, mutate_set, mutate_push_size, mutate_light_type_offset, mutate_vertex_input,
-             mutate_output, mutate_spec, mutate_spec_extra, mutate_subpass_ms, mutate_sampler_kind,
+             mutate_output, mutate_specialization, mutate_specialization_extra, mutate_subpass_ms, mutate_sampler_kind,
              mutate_array_unsized, mutate_stage, mutate_link, mutate_missing_file, mutate_camera_size,
              mutate_material_stride]
 
