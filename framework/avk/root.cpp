@@ -25,42 +25,40 @@ std::uint32_t root::find_memory_type(std::uint32_t typeBits, vk::MemoryPropertyF
 }
 
 namespace {
-// Device memory that cannot be had is reported as the layer's own error, with its size.
-vk::DeviceMemory allocate(vk::Device device, const vk::MemoryAllocateInfo& info)
+// Allocates memory for `requirements` and binds it with `bind`. Memory that cannot be had or bound
+// is reported as the layer's own error, with its size.
+template <typename Bind>
+vk::DeviceMemory allocate_and_bind(vk::Device device, const vk::MemoryAllocateInfo& info, const char* what, Bind bind)
 {
+    vk::DeviceMemory memory;
     try {
-        return device.allocateMemory(info);
+        memory = device.allocateMemory(info);
     } catch (const vk::SystemError& e) {
         throw runtime_error("Could not allocate " + std::to_string(info.allocationSize / (1024 * 1024)) +
                             " MiB of device memory (" + e.what() + ").");
     }
+    try {
+        bind(memory);
+    } catch (const vk::SystemError& e) {
+        device.freeMemory(memory);
+        throw runtime_error(std::string{"Could not bind device memory to "} + what + " (" + e.what() + ").");
+    }
+    return memory;
 }
 }  // namespace
 
 vk::DeviceMemory root::allocate_for(vk::Buffer buffer, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getBufferMemoryRequirements(buffer);
-    auto memory = allocate(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)});
-    try {
-        mDevice.bindBufferMemory(buffer, memory, 0);
-    } catch (const vk::SystemError& e) {
-        mDevice.freeMemory(memory);
-        throw runtime_error(std::string{"Could not bind device memory to a buffer ("} + e.what() + ").");
-    }
-    return memory;
+    return allocate_and_bind(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)},
+                             "a buffer", [&](vk::DeviceMemory m) { mDevice.bindBufferMemory(buffer, m, 0); });
 }
 
 vk::DeviceMemory root::allocate_for(vk::Image image, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getImageMemoryRequirements(image);
-    auto memory = allocate(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)});
-    try {
-        mDevice.bindImageMemory(image, memory, 0);
-    } catch (const vk::SystemError& e) {
-        mDevice.freeMemory(memory);
-        throw runtime_error(std::string{"Could not bind device memory to an image ("} + e.what() + ").");
-    }
-    return memory;
+    return allocate_and_bind(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)},
+                             "an image", [&](vk::DeviceMemory m) { mDevice.bindImageMemory(image, m, 0); });
 }
 
 }  // namespace avk
