@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <spirv-tools/libspirv.hpp>
 #include "avk/errors.hpp"
 #include "avk/root.hpp"
 
@@ -19,6 +20,11 @@ std::optional<std::vector<std::uint32_t>> try_load(const std::string& path)
     std::vector<std::uint32_t> words(bytes.size() / 4);
     std::memcpy(words.data(), bytes.data(), bytes.size());
     if (words[0] != spirv_magic) return std::nullopt;
+    // A truncated or otherwise damaged module must not reach the driver: a valid header in front
+    // of broken instructions can make it (or the validation layer) fail without bound. The target
+    // environment is the one the shaders are compiled for.
+    static const spvtools::SpirvTools validator{SPV_ENV_VULKAN_1_2};
+    if (!validator.Validate(words)) return std::nullopt;
     return words;
 }
 }  // namespace

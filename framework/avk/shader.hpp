@@ -8,8 +8,8 @@
 
 namespace avk {
 
-// The SPIR-V words of `path`, or of `path` + ".spv" when `path` does not load. Throws
-// avk::runtime_error when neither holds SPIR-V.
+// The SPIR-V words of `path`, or of `path` + ".spv" when `path` does not load. A file loads when it
+// holds a valid SPIR-V module for Vulkan 1.2. Throws avk::runtime_error when neither does.
 std::vector<std::uint32_t> load_spirv(const std::string& path);
 
 class shader_module_t {

@@ -11,3 +11,9 @@ add_executable(gpu_render ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
 target_link_libraries(gpu_render PRIVATE glimmerhold_app gpu_test_support)
 add_dependencies(gpu_render run_folder shaders)
 gtest_discover_tests(gpu_render WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
+
+# Shader loading: the compiled shaders and damaged files, in a program with a capped address space.
+add_executable(gpu_shader ${CMAKE_SOURCE_DIR}/tests/gpu/shader_validation_test.cpp)
+target_link_libraries(gpu_shader PRIVATE avk gpu_test_support)
+add_dependencies(gpu_shader shaders)
+gtest_discover_tests(gpu_shader WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
