@@ -42,6 +42,7 @@ texture_plan plan_textures(const std::vector<material_config>& materials)
             auto [it, inserted] = entryOfPath.try_emplace(path, next);
             if (inserted) {
                 plan.paths.push_back(path);
+                plan.embeddedImages.push_back(m.mEmbeddedImages[slot]);
                 ++next;
             }
             entries[slot] = it->second;
@@ -94,8 +95,11 @@ std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gp
         };
         if (plan.whiteNeeded) addDefault(white_texel);
         if (plan.flatNormalNeeded) addDefault(flat_normal_texel);
-        for (const std::string& path : plan.paths) {
-            auto img = create_image_from_file(path, srgb, flip, usage, s);
+        for (std::size_t t = 0; t < plan.paths.size(); ++t) {
+            const std::string& path = plan.paths[t];
+            const embedded_image* embedded = plan.embeddedImages[t].get();
+            auto img = embedded ? create_image_from_embedded(*embedded, path, srgb, flip, usage, s)
+                                : create_image_from_file(path, srgb, flip, usage, s);
             textures.push_back(avk::make_image_sampler(avk::make_image_view(std::move(img)), avk::make_sampler(filter, border, maxLod)));
         }
     } catch (...) {

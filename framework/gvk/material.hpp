@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "avk/image.hpp"
 #include "avk/image_upload.hpp"
 #include "avk/sync.hpp"
+#include "gvk/image_file.hpp"
 
 namespace gvk {
 
@@ -20,7 +22,8 @@ inline constexpr std::size_t normals_texture_slot = 5;
 
 // One material as the model services describe it. Two descriptions are equal when every value that
 // reaches the GPU record and every texture path are equal; the name, shading model, wireframe,
-// two-sided and blending settings take no part.
+// two-sided and blending settings take no part. An embedded image is not compared: its path, which
+// names the model file and the image's number in it, identifies it.
 struct material_config {
     // Descriptive settings, not part of equality.
     std::string mName;
@@ -45,8 +48,11 @@ struct material_config {
     float mReflectivity = 0.0f;
     std::array<std::uint32_t, 6> mReservedValues{};
     std::array<std::uint8_t, 32> mReservedBytes{};
-    // Full path of each slot's texture file; empty = the slot's default texture.
+    // Full path of each slot's texture file; empty = the slot's default texture. For an image the
+    // model file holds, the model path, "/", then the importer's name of the image ("*0", "*1", ...).
     std::array<std::string, material_texture_slot_count> mTexturePaths{};
+    // Each slot's image when the model file holds it; null for a texture file and for a default.
+    std::array<std::shared_ptr<const embedded_image>, material_texture_slot_count> mEmbeddedImages{};
     std::array<glm::vec4, material_texture_slot_count> mTextureTransforms = default_texture_transforms();
 
     static std::array<glm::vec4, material_texture_slot_count> default_texture_transforms()
@@ -99,6 +105,8 @@ struct texture_plan {
     bool whiteNeeded = false;
     bool flatNormalNeeded = false;
     std::vector<std::string> paths;  // distinct texture paths, in their entry order
+    // Per path: the image a model file holds under it, null for a texture file.
+    std::vector<std::shared_ptr<const embedded_image>> embeddedImages;
     // Per material, per slot: the position in the texture list.
     std::vector<std::array<std::int32_t, material_texture_slot_count>> slotEntries;
 };
@@ -109,10 +117,10 @@ gpu_material_record make_gpu_material_record(const material_config& material,
                                              const std::array<std::int32_t, material_texture_slot_count>& textureIndices);
 
 // Converts the materials into records (entry i for material i) and the texture list their indices
-// point into. Textures are loaded with `gvk::create_image_from_file` (sRGB format when `srgb`,
-// flipped vertically when `flip`) with `usage`, and sampled with `filter`, `border` and a maximum
-// level of detail of 20; the one-texel defaults are sampled nearest with repeat. Each upload is
-// recorded under a copy of `s`.
+// point into. Textures are loaded with `gvk::create_image_from_file`, or `create_image_from_embedded`
+// for images the model files hold (sRGB format when `srgb`, flipped vertically when `flip`) with
+// `usage`, and sampled with `filter`, `border` and a maximum level of detail of 20; the one-texel
+// defaults are sampled nearest with repeat. Each upload is recorded under a copy of `s`.
 std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gpu_materials_from_records(
     const std::vector<material_config>& materials, bool srgb, bool flip, avk::image_usage usage,
     avk::filter_mode filter, avk::border_handling_mode border, avk::sync s);

@@ -15,6 +15,9 @@ static_assert(model_import_flags == (aiProcess_CalcTangentSpace | aiProcess_Tria
 model_t::model_t(std::unique_ptr<Assimp::Importer> importer, std::string path)
     : mImporter{std::move(importer)}, mPath{std::move(path)}
 {
+    const aiScene* scene = handle();
+    for (unsigned int t = 0; t < scene->mNumTextures; ++t)
+        mEmbeddedImages.push_back(std::make_shared<const embedded_image>(embedded_image_from(*scene->mTextures[t])));
 }
 model_t::model_t(model_t&&) noexcept = default;
 model_t& model_t::operator=(model_t&&) noexcept = default;
@@ -98,9 +101,20 @@ material_config model_t::material_config_for_mesh(std::size_t meshIndex) const
     const std::string prefix = model_directory_prefix(mPath);
     for (std::size_t slot = 0; slot < material_texture_slot_count - 1; ++slot) {
         aiString texPath;
-        if (mat->GetTextureCount(slot_texture_types[slot]) > 0 &&
-            mat->GetTexture(slot_texture_types[slot], 0, &texPath) == AI_SUCCESS && texPath.length > 0)
+        if (mat->GetTextureCount(slot_texture_types[slot]) == 0 ||
+            mat->GetTexture(slot_texture_types[slot], 0, &texPath) != AI_SUCCESS || texPath.length == 0)
+            continue;
+        // The importer names embedded textures "*N"; some formats name them by their original file.
+        const auto [texture, index] = handle()->GetEmbeddedTextureAndIndex(texPath.C_Str());
+        if (texture) {
+            c.mTexturePaths[slot] = fmt::format("{}/*{}", mPath, index);
+            c.mEmbeddedImages[slot] = mEmbeddedImages[static_cast<std::size_t>(index)];
+        } else if (texPath.data[0] == '*') {
+            throw runtime_error(
+                fmt::format("Loading embedded texture '{}' of model '{}' failed.", texPath.C_Str(), mPath));
+        } else {
             c.mTexturePaths[slot] = prefix + texPath.C_Str();
+        }
     }
     return c;
 }
@@ -166,6 +180,25 @@ std::vector<std::uint32_t> model_t::indices_for_mesh(std::size_t meshIndex) cons
         LOG_WARNING("The mesh at index {} of model '{}' has {} faces that are not triangles; they are left out.", meshIndex,
                     mPath, skipped);
     return out;
+}
+
+embedded_image embedded_image_from(const aiTexture& texture)
+{
+    embedded_image image;
+    if (texture.mHeight == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(texture.pcData);
+        image.data.assign(bytes, bytes + texture.mWidth);
+        return image;
+    }
+    image.width = texture.mWidth;
+    image.height = texture.mHeight;
+    const std::size_t count = std::size_t{texture.mWidth} * texture.mHeight;
+    image.data.reserve(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const aiTexel& t = texture.pcData[i];
+        image.data.insert(image.data.end(), {t.r, t.g, t.b, t.a});
+    }
+    return image;
 }
 
 model import_model_file(const std::string& path, unsigned int flags)

@@ -12,6 +12,7 @@
 #include "gvk/material.hpp"
 
 struct aiScene;
+struct aiTexture;
 namespace Assimp {
 class Importer;
 }
@@ -30,7 +31,10 @@ public:
     std::size_t num_meshes() const;
 
     // The description of the material of the mesh's material index. Texture paths are full paths:
-    // the model path up to its last "/", then "/", then the path the material names.
+    // the model path up to its last "/", then "/", then the path the material names. A texture the
+    // model file holds itself comes with its image, under the path of the model file, "/", and the
+    // importer's name of it ("*N"). Throws gvk::runtime_error naming the model when the material
+    // names an embedded texture ("*N") that the file does not hold.
     material_config material_config_for_mesh(std::size_t meshIndex) const;
 
     // Per-mesh streams, one entry per vertex. A missing stream gives the default for every vertex and
@@ -48,8 +52,14 @@ public:
 private:
     std::unique_ptr<Assimp::Importer> mImporter;
     std::string mPath;
+    // Copies of the scene's embedded textures, shared by the descriptions that name them.
+    std::vector<std::shared_ptr<const embedded_image>> mEmbeddedImages;
 };
 using model = avk::owning_resource<model_t>;
+
+// The image of an embedded texture: its bytes when they are an image file (height 0), else its
+// BGRA texels turned into RGBA8.
+embedded_image embedded_image_from(const aiTexture& texture);
 
 // Importer post-processing flags the program uses: tangents, triangles, node transforms baked in.
 inline constexpr unsigned int model_import_flags = 0x109;

@@ -130,23 +130,34 @@ TEST(LoadModels, FixturesBecomeMergedGroupsWithRunningMaterialIndicesAndSharedTe
     gputest::finish_gpu_work();
 }
 
-TEST(LoadModels, AModelThatCannotBeImportedStopsTheLoadingAndKeepsTheEarlierMeshes)
+TEST(LoadModels, AModelThatCannotBeLoadedStopsTheLoadingAndKeepsTheEarlierMeshes)
 {
-    const std::string missing = fixtures + "/missing.gltf";
-    auto app = app_with_models({fixtures + "/merge.gltf", missing, fixtures + "/bare.gltf"});
-    try {
-        app->load_models();
-        ADD_FAILURE() << "expected an error";
-    } catch (const gvk::runtime_error& e) {
-        EXPECT_EQ(std::string{e.what()}, "Loading model from '" + missing + "' failed.");
+    struct failing {
+        std::string path, message;
+    };
+    const std::string missing = fixtures + "/missing.gltf", embedded = fixtures + "/missing_embedded.gltf";
+    const failing cases[] = {
+        {missing, "Loading model from '" + missing + "' failed."},
+        // Its material names the embedded image "*3", which the file does not hold.
+        {embedded, "Loading embedded texture '*3' of model '" + embedded + "' failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto app = app_with_models({fixtures + "/merge.gltf", c.path, fixtures + "/bare.gltf"});
+        try {
+            app->load_models();
+            ADD_FAILURE() << "expected an error";
+        } catch (const gvk::runtime_error& e) {
+            EXPECT_EQ(std::string{e.what()}, c.message);
+        }
+        ASSERT_EQ(app->mRenderables[0]->mMeshes.size(), 2u);
+        expect_mesh_consistent(app->mRenderables[0]->mMeshes[0]);
+        EXPECT_TRUE(app->mRenderables[1]->mMeshes.empty());
+        EXPECT_TRUE(app->mRenderables[2]->mMeshes.empty());
+        EXPECT_FALSE(app->mMaterialBuffer.has_value());
+        EXPECT_TRUE(app->mTextures.empty());
+        gputest::finish_gpu_work();
     }
-    ASSERT_EQ(app->mRenderables[0]->mMeshes.size(), 2u);
-    expect_mesh_consistent(app->mRenderables[0]->mMeshes[0]);
-    EXPECT_TRUE(app->mRenderables[1]->mMeshes.empty());
-    EXPECT_TRUE(app->mRenderables[2]->mMeshes.empty());
-    EXPECT_FALSE(app->mMaterialBuffer.has_value());
-    EXPECT_TRUE(app->mTextures.empty());
-    gputest::finish_gpu_work();
 }
 
 TEST(LoadModels, AMissingTextureFileStopsTheLoadingWithItsPath)
@@ -160,6 +171,26 @@ TEST(LoadModels, AMissingTextureFileStopsTheLoadingWithItsPath)
     }
     EXPECT_FALSE(app->mMaterialBuffer.has_value());
     EXPECT_TRUE(app->mTextures.empty());
+    gputest::finish_gpu_work();
+}
+
+TEST(LoadModels, ModelsWithEmbeddedImagesLoadThemOncePerModelFile)
+{
+    auto app = app_with_models({fixtures + "/embedded.gltf", fixtures + "/embedded.glb", fixtures + "/embedded.gltf"});
+    app->load_models();
+    gputest::finish_gpu_work();
+    EXPECT_EQ(expect_running_material_indices(*app), 5u);
+    for (auto& renderable : app->mRenderables)
+        for (auto& m : renderable->mMeshes) expect_mesh_consistent(m);
+    // white, flat normal, embedded.gltf's "*0" and "*1", embedded.glb's "*0".
+    ASSERT_EQ(app->mTextures.size(), 5u);
+    auto records = read_records(*app);
+    ASSERT_EQ(records.size(), 5u);
+    const std::int32_t diffuse[5] = {2, 2, 4, 2, 2};
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].textureIndices[0], diffuse[i]) << i;
+    // embedded.glb's 1 x 3 image, flipped on load.
+    EXPECT_EQ(modeltest::read_level(app->mTextures[4]->get_image_view().get_image(), 0),
+              (std::vector<std::uint8_t>{70, 80, 90, 255, 40, 50, 60, 255, 10, 20, 30, 255}));
     gputest::finish_gpu_work();
 }
 

@@ -105,6 +105,92 @@ TEST(ImageFromFile, AFileThatCannotBeLoadedNamesItsPath)
     }
 }
 
+TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameTheImage)
+{
+    gvk::embedded_image raw;
+    raw.width = 2;
+    raw.height = 3;
+    for (std::uint8_t i = 0; i < 24; ++i) raw.data.push_back(static_cast<std::uint8_t>(10 * i));
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "as stored");
+        auto img = gvk::create_image_from_embedded(raw, "m.gltf/*0", false, flip, avk::general_texture, upload_sync());
+        EXPECT_EQ(img->format(), vk::Format::eR8G8B8A8Unorm);
+        EXPECT_EQ(img->extent().width, 2u);
+        EXPECT_EQ(img->extent().height, 3u);
+        EXPECT_EQ(img->info().mipLevels, 2u);
+        std::vector<std::uint8_t> expected;
+        for (int y = 0; y < 3; ++y) {
+            const int srcRow = flip ? 2 - y : y;
+            expected.insert(expected.end(), raw.data.begin() + srcRow * 8, raw.data.begin() + srcRow * 8 + 8);
+        }
+        EXPECT_EQ(modeltest::read_level(*img, 0), expected);
+    }
+    gvk::embedded_image broken;
+    broken.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    try {
+        (void)gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture, upload_sync());
+        ADD_FAILURE() << "expected an error";
+    } catch (const gvk::runtime_error& e) {
+        EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos) << e.what();
+    }
+    gputest::finish_gpu_work();
+}
+
+// The images embedded.gltf and embedded.glb hold (see make_fixtures.py), rows top to bottom.
+namespace {
+using texels = std::vector<std::uint8_t>;
+const texels gltf_base = {255, 0, 0, 255, 0, 255, 0, 255, /* next row */ 0, 0, 255, 255, 255, 255, 0, 128};
+const texels gltf_normal = {128, 128, 255, 255, 100, 150, 250, 255, 90, 160, 240, 255};
+const texels glb_view = {10, 20, 30, 255, /* */ 40, 50, 60, 255, /* */ 70, 80, 90, 255};
+
+texels flipped(const texels& t, std::size_t rowBytes)
+{
+    texels out;
+    for (std::size_t row = t.size() / rowBytes; row-- > 0;)
+        out.insert(out.end(), t.begin() + row * rowBytes, t.begin() + (row + 1) * rowBytes);
+    return out;
+}
+}  // namespace
+
+TEST(MaterialConversion, EmbeddedImagesAreLoadedOncePerModelFileAndKeptApartAcrossModels)
+{
+    auto a = gvk::import_model_file(fixtures + "/embedded.gltf", gvk::model_import_flags);
+    auto b = gvk::import_model_file(fixtures + "/embedded.glb", gvk::model_import_flags);
+    auto c = gvk::import_model_file(fixtures + "/embedded.gltf", gvk::model_import_flags);
+    auto d = gvk::import_model_file(fixtures + "/textured_b.gltf", gvk::model_import_flags);
+    std::vector<gvk::material_config> list;
+    for (auto* m : {&a.get(), &b.get(), &c.get(), &d.get()})
+        for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
+    ASSERT_EQ(list.size(), 7u);  // bumpy, base; view; bumpy, base; checker, untextured
+    auto [records, textures] =
+        gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
+                                        avk::border_handling_mode::repeat, upload_sync());
+    gputest::finish_gpu_work();
+    // white, flat normal, the three embedded images, the checker file.
+    ASSERT_EQ(textures.size(), 6u);
+    const texels expected[6] = {{255, 255, 255, 255},
+                                {127, 127, 255, 0},
+                                flipped(gltf_base, 8),
+                                gltf_normal,
+                                flipped(glb_view, 4),
+                                modeltest::decode(fixtures + "/textures/checker.png", true).rgba};
+    for (std::size_t t = 0; t < textures.size(); ++t) {
+        auto& img = textures[t]->get_image_view().get_image();
+        EXPECT_EQ(modeltest::read_level(img, 0), expected[t]) << "texture " << t;
+        if (t >= 2) {
+            EXPECT_GT(img.info().mipLevels, 1u) << "texture " << t;
+            EXPECT_EQ(textures[t]->get_sampler().create_info().mipmapMode, vk::SamplerMipmapMode::eLinear);
+        }
+    }
+    const std::int32_t diffuse[7] = {2, 2, 4, 2, 2, 5, 0};
+    const std::int32_t normals[7] = {3, 1, 1, 3, 1, 1, 1};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].textureIndices[0], diffuse[i]) << "record " << i;
+        EXPECT_EQ(records[i].textureIndices[5], normals[i]) << "record " << i;
+    }
+    gputest::finish_gpu_work();
+}
+
 TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
 {
     auto a = gvk::import_model_file(fixtures + "/textured_a.gltf", gvk::model_import_flags);

@@ -163,6 +163,81 @@ TEST(MaterialDescription, ValuesComeFromTheImporterKeysWithTheirDefaults)
     EXPECT_TRUE(normalMapped.mTexturePaths[0].empty());
 }
 
+// embedded.gltf holds two images ("*0" base colour, "*1" normal map), embedded.glb one ("*0") of its own.
+TEST(MaterialDescription, EmbeddedTexturesComeWithTheirImagesKeyedByTheirModelFile)
+{
+    auto gltf = load("embedded.gltf");
+    auto glb = load("embedded.glb");
+    auto bumpy = gltf->material_config_for_mesh(mesh_named(*gltf, "embedded_base_and_normal"));
+    auto again = gltf->material_config_for_mesh(mesh_named(*gltf, "embedded_base_again"));
+    auto view = glb->material_config_for_mesh(mesh_named(*glb, "view_image"));
+    EXPECT_EQ(bumpy.mTexturePaths[0], fixtures + "/embedded.gltf/*0");
+    EXPECT_EQ(bumpy.mTexturePaths[5], fixtures + "/embedded.gltf/*1");
+    EXPECT_EQ(again.mTexturePaths[0], fixtures + "/embedded.gltf/*0");
+    EXPECT_EQ(view.mTexturePaths[0], fixtures + "/embedded.glb/*0");
+    const char png[] = "\x89PNG";
+    for (const auto* image : {bumpy.mEmbeddedImages[0].get(), bumpy.mEmbeddedImages[5].get(), view.mEmbeddedImages[0].get()}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->height, 0u);
+        ASSERT_GT(image->data.size(), 8u);
+        EXPECT_EQ(std::memcmp(image->data.data(), png, 4), 0) << "the PNG file as the model holds it";
+    }
+    EXPECT_NE(bumpy.mEmbeddedImages[0]->data, bumpy.mEmbeddedImages[5]->data);
+    EXPECT_NE(bumpy.mEmbeddedImages[0]->data, view.mEmbeddedImages[0]->data);
+    // Both materials of embedded.gltf name "*0": one copy of its image serves both.
+    EXPECT_EQ(again.mEmbeddedImages[0], bumpy.mEmbeddedImages[0]);
+    for (std::size_t slot : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}) {
+        EXPECT_TRUE(bumpy.mTexturePaths[slot].empty()) << slot;
+        EXPECT_EQ(bumpy.mEmbeddedImages[slot], nullptr) << slot;
+    }
+    // Files named by a material have no embedded image.
+    auto files = load("textured_a.gltf")->material_config_for_mesh(0);
+    EXPECT_EQ(files.mTexturePaths[0], fixtures + "/textures/checker.png");
+    EXPECT_EQ(files.mEmbeddedImages[0], nullptr);
+    EXPECT_EQ(files.mEmbeddedImages[5], nullptr);
+}
+
+TEST(MaterialDescription, AnEmbeddedTextureTheFileDoesNotHoldGivesTheRuntimeErrorNamingTheModel)
+{
+    auto m = load("missing_embedded.gltf");
+    const std::string expected = "Loading embedded texture '*3' of model '" + fixtures + "/missing_embedded.gltf' failed.";
+    try {
+        (void)gvk::materials_with_meshes(*m);
+        ADD_FAILURE() << "expected an error";
+    } catch (const gvk::runtime_error& e) {
+        EXPECT_EQ(std::string{e.what()}, expected);
+    }
+}
+
+TEST(EmbeddedImage, FileBytesAreKeptAndRawTexelsTurnFromBgraIntoRgba)
+{
+    aiTexture raw;
+    raw.mWidth = 2;
+    raw.mHeight = 3;
+    raw.pcData = new aiTexel[6];
+    std::vector<std::uint8_t> rgba;
+    for (unsigned char i = 0; i < 6; ++i) {
+        const unsigned char b = i, g = 10 + i, r = 20 + i, a = 30 + i;
+        raw.pcData[i] = aiTexel{b, g, r, a};
+        rgba.insert(rgba.end(), {r, g, b, a});
+    }
+    auto texels = gvk::embedded_image_from(raw);
+    EXPECT_EQ(texels.width, 2u);
+    EXPECT_EQ(texels.height, 3u);
+    EXPECT_EQ(texels.data, rgba);
+
+    // Height 0: pcData holds mWidth bytes of an image file.
+    aiTexture file;
+    const std::uint8_t bytes[6] = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10};
+    file.mWidth = sizeof(bytes);
+    file.mHeight = 0;
+    file.pcData = new aiTexel[2];
+    std::memcpy(file.pcData, bytes, sizeof(bytes));
+    auto compressed = gvk::embedded_image_from(file);
+    EXPECT_EQ(compressed.height, 0u);
+    EXPECT_EQ(compressed.data, std::vector<std::uint8_t>(bytes, bytes + sizeof(bytes)));
+}
+
 TEST(StreamReaders, MissingStreamsGiveTheDefaultsAndOneWarningEach)
 {
     auto m = load("bare.gltf");
@@ -275,6 +350,35 @@ TEST(TexturePlan, DefaultsFirstThenEachDistinctPathOnce)
     }
     // Both models name the checker: one entry, and both records point at it.
     EXPECT_EQ(plan.slotEntries[0][0], plan.slotEntries[1][0]);
+}
+
+TEST(TexturePlan, EmbeddedImagesOfTwoModelsStayApartAndEachIsPlannedOnce)
+{
+    // embedded.gltf imported twice (as the scene does with one file for several Renderables).
+    auto a = load("embedded.gltf");
+    auto b = load("embedded.glb");
+    auto c = load("embedded.gltf");
+    auto d = load("textured_b.gltf");
+    std::vector<gvk::material_config> list;
+    for (auto* m : {&a.get(), &b.get(), &c.get(), &d.get()})
+        for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
+    ASSERT_EQ(list.size(), 7u);  // bumpy, base; view; bumpy, base; checker, untextured
+    auto plan = gvk::plan_textures(list);
+    const std::string gltf0 = fixtures + "/embedded.gltf/*0", gltf1 = fixtures + "/embedded.gltf/*1";
+    const std::string glb0 = fixtures + "/embedded.glb/*0", checker = fixtures + "/textures/checker.png";
+    ASSERT_EQ(plan.paths, (std::vector<std::string>{gltf0, gltf1, glb0, checker}));
+    ASSERT_EQ(plan.embeddedImages.size(), 4u);
+    EXPECT_EQ(plan.embeddedImages[0], list[0].mEmbeddedImages[0]);
+    EXPECT_EQ(plan.embeddedImages[1], list[0].mEmbeddedImages[5]);
+    EXPECT_EQ(plan.embeddedImages[2], list[2].mEmbeddedImages[0]);
+    EXPECT_NE(plan.embeddedImages[2], nullptr);
+    EXPECT_EQ(plan.embeddedImages[3], nullptr);
+    const std::int32_t diffuse[7] = {2, 2, 4, 2, 2, 5, 0};
+    const std::int32_t normals[7] = {3, 1, 1, 3, 1, 1, 1};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(plan.slotEntries[i][0], diffuse[i]) << "material " << i;
+        EXPECT_EQ(plan.slotEntries[i][5], normals[i]) << "material " << i;
+    }
 }
 
 TEST(TexturePlan, OnlyTheDefaultsThatAreNeeded)
