@@ -19,15 +19,20 @@ class EntryTests(harness.ProgramTestCase):
         folder, prog = self.start()
         wid = prog.window_id()
         self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
-        time.sleep(2.0)  # some frames
         name, geo = prog.geometry(wid)
         self.assertEqual(name, "Glimmerhold")
         self.assertEqual((geo["Width"], geo["Height"]), (1600, 900))
-        shot = prog.screenshot(folder.path / "shot.png")
-        # The root window is white; the program's frames have cleared its window.
+        # The root window is white; the program's frames clear its window. On a busy machine the
+        # first frame can take a while: look again until it shows (or 30 s have passed).
+        centre = (geo["Absolute upper-left X"] + 800, geo["Absolute upper-left Y"] + 450)
+        deadline = time.monotonic() + 30.0
+        while True:
+            shot = prog.screenshot(folder.path / "shot.png")
+            if harness.pixel(shot, *centre) != (255, 255, 255) or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         self.assertEqual(harness.pixel(shot, 1800, 1000), (255, 255, 255))
-        self.assertNotEqual(harness.pixel(shot, geo["Absolute upper-left X"] + 800, geo["Absolute upper-left Y"] + 450),
-                            (255, 255, 255))
+        self.assertNotEqual(harness.pixel(shot, *centre), (255, 255, 255))
         self.assertIsNone(prog.proc.poll(), "the program must keep running until Escape")
         prog.key(wid, "Escape")
         code = prog.wait()
