@@ -183,8 +183,8 @@ TEST(SceneLights, SwingsPointTheSpotlightAndItsFixtureAlike)
 TEST(SceneLights, SwingsTurnAlongTheShorterArcInsideEveryTurn)
 {
     Fixture f;
-    // The keyframe rotations as the table of the swings gives them (single-precision angle-axis, the
-    // product turning by the right factor first).
+    // The four held rotations, built here on their own (single-precision angle-axis; in a product the
+    // right factor turns first).
     const glm::quat plusZ = glm::angleAxis(2.3561945f, glm::vec3{-1, 0, 0});
     const glm::quat minusZ = glm::angleAxis(0.7853982f, glm::vec3{-1, 0, 0});
     const glm::quat minusX = glm::angleAxis(-1.5707964f, glm::vec3{0, 1, 0}) * plusZ;
