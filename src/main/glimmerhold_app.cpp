@@ -41,6 +41,17 @@ float beat_from_play_position(std::uint32_t positionMs)
     return (std::cos((r / 500.0f - 0.5f) * 6.2831855f) + 1.0f) * 0.5f;
 }
 
+std::string startup_timing_line(std::int64_t d)
+{
+    const std::int32_t minutes = static_cast<std::int32_t>(d / 60000000000LL);
+    const long long seconds = d / 1000000000LL - static_cast<long long>(minutes) * 60;
+    const double milliseconds = static_cast<double>(d) / 1000000.0 - static_cast<double>(d / 1000000000LL) * 1000.0;
+    char line[128];
+    std::snprintf(line, sizeof line, "Time from init to fourth frame: %d min, %lld sec %lf ms\n", minutes, seconds,
+                  milliseconds);
+    return line;
+}
+
 glimmerhold_app::glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa)
     : gvk::invokee{}, mMsaaSamples{msaa}, mSampleCount{sample_count_for_msaa(msaa)}, mShadowMapSize{shadowMapSize},
       mAmbient{ambient}, mQueue{&queue}
@@ -151,11 +162,7 @@ void glimmerhold_app::update_frame(double frameDelta)
     mTotalTime += delta;
     // 3. Start-up timing, once, at the fourth update.
     if (++gUpdateCounter == 4) {
-        const std::int64_t d = monotonic_nanoseconds() - mInitTimestamp;
-        const std::int32_t minutes = static_cast<std::int32_t>(d / 60000000000LL);
-        const long long seconds = d / 1000000000LL - static_cast<long long>(minutes) * 60;
-        const double milliseconds = static_cast<double>(d) / 1000000.0 - static_cast<double>(d / 1000000000LL) * 1000.0;
-        std::printf("Time from init to fourth frame: %d min, %lld sec %lf ms\n", minutes, seconds, milliseconds);
+        std::fputs(startup_timing_line(monotonic_nanoseconds() - mInitTimestamp).c_str(), stdout);
         std::fflush(stdout);
     }
     // 4. Two lights fade out after ten seconds and stay out.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include <glm/glm.hpp>
 #include "animation.hpp"
@@ -27,6 +28,9 @@ vk::SampleCountFlagBits sample_count_for_msaa(int msaa);
 
 // Music beat from a play position: 0 at the start of every 500 ms period, 1 in its middle.
 float beat_from_play_position(std::uint32_t positionMs);
+
+// The start-up timing line (with its line end) for the time from start-up to the fourth frame.
+std::string startup_timing_line(std::int64_t elapsedNanoseconds);
 
 class glimmerhold_app : public gvk::invokee {
 public:

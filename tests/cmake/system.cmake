@@ -31,3 +31,10 @@ system_tests(test_ui.py UiTests test_ui_pass_is_drawn_only_while_enabled)
 
 system_tests(test_damaged_shader.py DamagedShaderTests
   test_damaged_shader_ends_through_the_error_line_with_status_zero)
+
+find_package(X11 REQUIRED)
+add_executable(close_request ${CMAKE_SOURCE_DIR}/tests/system/close_request.cpp)
+target_link_libraries(close_request PRIVATE X11::X11)
+system_tests(test_keys.py KeyTests
+  test_c_puts_the_cursor_in_the_middle_of_the_window
+  test_close_button_is_ignored_and_the_run_goes_on)

@@ -222,3 +222,69 @@ TEST(AppUpdate, KeysActOncePerPress)
     press(gvk::key_code::escape);
     EXPECT_TRUE(loop.stop_requested());
 }
+
+TEST(AppUpdate, TimingLineSplitsMinutesSecondsAndMilliseconds)
+{
+    struct row { std::int64_t nanoseconds; const char* line; };
+    const row rows[] = {
+        {123456789LL, "Time from init to fourth frame: 0 min, 0 sec 123.456789 ms\n"},
+        {59999000000LL, "Time from init to fourth frame: 0 min, 59 sec 999.000000 ms\n"},
+        {60000000000LL, "Time from init to fourth frame: 1 min, 0 sec 0.000000 ms\n"},
+        {75500000000LL, "Time from init to fourth frame: 1 min, 15 sec 500.000000 ms\n"},
+        {3725250000000LL, "Time from init to fourth frame: 62 min, 5 sec 250.000000 ms\n"},
+    };
+    for (const row& r : rows) EXPECT_EQ(startup_timing_line(r.nanoseconds), r.line) << r.nanoseconds;
+}
+
+TEST(AppUpdate, F3StopsTheFlightWhereItIsAndResumesItFromThere)
+{
+    scene_fixture f;
+    constexpr double step = 0.25;
+    // Every frame of the loop is one update with a fixed delta.
+    struct driver : gvk::invokee {
+        glimmerhold_app* app;
+        void update() override { app->update_frame(step); }
+    } drive;
+    drive.app = &f.app;
+    gvk::composition loop{nullptr, {&drive}};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) loop.run_one_frame_without_window();
+    };
+    auto press_f3 = [&] {
+        loop.pending_input().on_key(static_cast<int>(gvk::key_code::f3), 1);
+        loop.pending_input().on_key(static_cast<int>(gvk::key_code::f3), 0);
+        frames(2);  // taken at the end of the first frame, acted on in the second (after its flight step)
+    };
+    // The same flight on a camera of its own, stepped as far as the program's flight should have run.
+    auto flight_at = [&](int steps) {
+        auto camera = std::make_shared<gvk::quake_camera>();
+        auto flight = make_camera_flight(camera, f.app.mSpotlights[0]->translation());
+        flight->animate(0.0);
+        for (int i = 0; i < steps; ++i) flight->animate(step);
+        return std::pair{camera->translation(), camera->rotation()};
+    };
+    auto expect_pose = [&](std::pair<glm::vec3, glm::quat> pose, const char* when) {
+        SCOPED_TRACE(when);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.app.mCamera->translation()[c], pose.first[c], 1e-5f);
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(f.app.mCamera->rotation()[c], pose.second[c], 1e-5f);
+    };
+
+    frames(1 + 37);  // the first frame (delta 0), then 9.25 s into the flight: on its way through the door
+    press_f3();      // two more flight steps: stopped at 9.75 s
+    ASSERT_FALSE(f.app.mCameraPathActive);
+    const auto stopped = flight_at(39);
+    expect_pose(stopped, "stopped");
+    EXPECT_LT(stopped.first.z, -0.5f);  // in motion along the way, not at a keyframe's rest
+    EXPECT_GT(stopped.first.z, -11.5f);
+
+    frames(40);  // ten seconds of free flight: the flight does not move the camera
+    expect_pose(stopped, "while switched off");
+
+    press_f3();  // switched on after this frame's flight step: the camera is still where it stopped
+    ASSERT_TRUE(f.app.mCameraPathActive);
+    expect_pose(stopped, "switched on");
+    frames(1);
+    expect_pose(flight_at(40), "resumed");  // one step on from 9.75 s, not ten seconds later
+    frames(20);
+    expect_pose(flight_at(60), "five seconds later");
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include "avk/errors.hpp"
 #include "scene_lights.hpp"
 
@@ -176,6 +178,62 @@ TEST(SceneLights, SwingsPointTheSpotlightAndItsFixtureAlike)
     auto& first = *f.lights.animations[1];
     first.animate(3.0);
     expect_near(pointing(*f.lights.spotlights[2]), {-h, -h, 0});
+}
+
+TEST(SceneLights, SwingsTurnAlongTheShorterArcInsideEveryTurn)
+{
+    Fixture f;
+    // The four held rotations, built here on their own (single-precision angle-axis; in a product the
+    // right factor turns first).
+    const glm::quat plusZ = glm::angleAxis(2.3561945f, glm::vec3{-1, 0, 0});
+    const glm::quat minusZ = glm::angleAxis(0.7853982f, glm::vec3{-1, 0, 0});
+    const glm::quat minusX = glm::angleAxis(-1.5707964f, glm::vec3{0, 1, 0}) * plusZ;
+    const glm::quat plusX = glm::angleAxis(1.5707964f, glm::vec3{0, 1, 0}) * plusZ;
+    struct Swing { int spotlight; glm::quat held[4]; };  // held from 0, 2, 4 and 6 s; back to the first at 8 s
+    const Swing swings[4] = {{2, {plusZ, minusX, plusX, minusZ}}, {3, {minusZ, minusX, plusX, plusZ}},
+                             {0, {plusZ, plusX, minusX, minusZ}}, {1, {minusZ, plusX, minusX, plusZ}}};
+    // Spherical interpolation along the shorter arc, in double precision. The products of single-precision
+    // components are exact in double, and so is their sum here: from -X to +X (3.5 to 4 s) the dot product
+    // is exactly 0, so that turn is not flipped.
+    auto slerp = [](glm::quat a, glm::quat b, double t) {
+        const glm::dquat from{a.w, a.x, a.y, a.z};
+        glm::dquat to{b.w, b.x, b.y, b.z};
+        double cosine = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+        if (cosine < 0.0) {
+            to = -to;
+            cosine = -cosine;
+        }
+        const double theta = std::acos(std::min(cosine, 1.0));
+        if (theta < 1e-9) return from;
+        return (from * std::sin((1.0 - t) * theta) + to * std::sin(t * theta)) / std::sin(theta);
+    };
+    // Times on the looping clock inside every turn (1.5-2, 3.5-4, 5.5-6, 7.5-8 s), the last after a wrap.
+    const double times[] = {1.6, 1.75, 1.9, 3.6, 3.75, 3.9, 5.6, 5.75, 5.9, 7.6, 7.75, 7.9, 11.75};
+    for (int s = 0; s < 4; ++s) {
+        auto& swing = *f.lights.animations[1 + s];
+        const Light& light = *f.lights.spotlights[swings[s].spotlight];
+        const Renderable& fixture = *f.models[swings[s].spotlight];
+        double now = 0.0;
+        for (double time : times) {
+            swing.animate(time - now);
+            now = time;
+            const double local = std::fmod(time, 8.0);
+            const int turn = static_cast<int>(local / 2.0);  // the turn from held[turn] to the next one
+            const double t = (local - (2.0 * turn + 1.5)) / 0.5;
+            const glm::dquat expected = slerp(swings[s].held[turn], swings[s].held[(turn + 1) % 4], t);
+            const glm::dvec3 direction = expected * glm::dvec3{0, 0, -1};
+            SCOPED_TRACE(testing::Message() << "swing " << s + 1 << " at " << time << " s");
+            for (const gvk::transform* target : {static_cast<const gvk::transform*>(&light),
+                                                 static_cast<const gvk::transform*>(&fixture)}) {
+                const glm::quat r = target->rotation();
+                EXPECT_NEAR(r.x, expected.x, 1e-5);
+                EXPECT_NEAR(r.y, expected.y, 1e-5);
+                EXPECT_NEAR(r.z, expected.z, 1e-5);
+                EXPECT_NEAR(r.w, expected.w, 1e-5);
+                expect_near(pointing(*target), glm::vec3(direction), 1e-5f);
+            }
+        }
+    }
 }
 
 TEST(SceneRenderable, ConstructionAndRecordingRules)
