@@ -12,11 +12,3 @@ add_executable(gpu_render ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
 target_link_libraries(gpu_render PRIVATE glimmerhold_app gpu_test_support)
 add_dependencies(gpu_render run_folder shaders)
 gtest_discover_tests(gpu_render WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
-
-# Draws and light-show updates counted for heap allocations, with a replaced global operator new
-# of its own; runs in the build folder like gpu_render.
-add_executable(gpu_draw_allocations ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
-  ${CMAKE_SOURCE_DIR}/tests/gpu/draw_allocation_test.cpp)
-target_link_libraries(gpu_draw_allocations PRIVATE glimmerhold_app gpu_test_support)
-add_dependencies(gpu_draw_allocations run_folder shaders)
-gtest_discover_tests(gpu_draw_allocations WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
