@@ -1,4 +1,5 @@
 #include "avk/command_buffer.hpp"
+#include <array>
 #include "avk/buffer.hpp"
 #include "avk/image.hpp"
 #include "avk/renderpass.hpp"
@@ -75,14 +76,21 @@ void command_buffer_t::end_render_pass() { mHandle.endRenderPass(); }
 
 void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers)
 {
-    std::vector<vk::Buffer> handles;
-    std::vector<vk::DeviceSize> offsets;
+    // The handles go through stack storage, a few bindings per call, so that a draw allocates nothing.
+    constexpr std::uint32_t perCall = 8;
+    std::array<vk::Buffer, perCall> handles;
+    const std::array<vk::DeviceSize, perCall> offsets{};
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
     for (const buffer_t* b : vertexBuffers) {
-        handles.push_back(b->handle());
-        offsets.push_back(0);
+        handles[count++] = b->handle();
+        if (count == perCall) {
+            mHandle.bindVertexBuffers(first, count, handles.data(), offsets.data());
+            first += count;
+            count = 0;
+        }
     }
-    if (!handles.empty())
-        mHandle.bindVertexBuffers(0, static_cast<std::uint32_t>(handles.size()), handles.data(), offsets.data());
+    if (count > 0) mHandle.bindVertexBuffers(first, count, handles.data(), offsets.data());
     vk::IndexType type = indexBuffer.meta().element_size == 2 ? vk::IndexType::eUint16 : vk::IndexType::eUint32;
     mHandle.bindIndexBuffer(indexBuffer.handle(), 0, type);
     mHandle.drawIndexed(static_cast<std::uint32_t>(indexBuffer.meta().element_count), 1, 0, 0, 0);

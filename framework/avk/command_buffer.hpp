@@ -43,7 +43,8 @@ public:
     void next_subpass();
     void end_render_pass();
 
-    // Binds the index buffer and the vertex buffers 0..n-1 (offsets 0) and draws all indices once.
+    // Binds the index buffer and the vertex buffers 0..n-1 (offsets 0) and draws all indices once;
+    // allocates nothing.
     void draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers);
 
     // Binds descriptor sets 0..n-1 at the graphics bind point with the given layout.

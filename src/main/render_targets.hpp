@@ -36,3 +36,8 @@ vk::SampleCountFlags supported_target_sample_counts();
 // largest framebuffer and image size); else 2048 limited to `largest`. `why` receives the reason
 // when the value changes.
 int choose_shadow_map_size(int requested, std::uint32_t largest, std::string& why);
+
+// Layers the shadow pass can write: its geometry stage gives each of 32 invocations up to 8
+// layers. That, and a framebuffer and image of that many layers, is within every device's
+// guaranteed limits.
+inline constexpr std::int32_t shadowLayerCapacity = 256;

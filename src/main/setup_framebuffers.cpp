@@ -129,9 +129,10 @@ avk::image make_target(vk::Format format, vk::Extent2D extent, vk::SampleCountFl
     return avk::make_image(c);
 }
 
-avk::image_view shared_view(avk::image img, std::optional<vk::ImageUsageFlags> viewUsage = std::nullopt)
+avk::image_view shared_view(avk::image img, std::optional<vk::ImageUsageFlags> viewUsage = std::nullopt,
+                            std::function<void(avk::image_view_t&)> adjust = {})
 {
-    auto v = avk::make_attachment_view(std::move(img), viewUsage);
+    auto v = avk::make_attachment_view(std::move(img), viewUsage, std::move(adjust));
     v.enable_shared_ownership();
     return v;
 }
@@ -170,6 +171,16 @@ void glimmerhold_app::setup_framebuffers()
         mMsaaSamples = msaa;
         mSampleCount = sample_count_for_msaa(msaa);
     }
+    // One shadow-map layer per spotlight, as many as the shadow pass can write; the spotlights
+    // past that light without shadows.
+    if (mShadowLayerCount > shadowLayerCapacity) {
+        LOG_WARNING("The scene has {} spotlights, but the shadow map holds at most {} layers; the spotlights past the "
+                    "first {} have no shadows.",
+                    mShadowLayerCount, shadowLayerCapacity, shadowLayerCapacity);
+        for (auto& light : mLights)
+            if (light->mShadowMapIndex >= shadowLayerCapacity) light->mShadowMapIndex = -1;
+    }
+    const std::uint32_t shadowLayers = static_cast<std::uint32_t>(std::clamp(mShadowLayerCount, 1, shadowLayerCapacity));
     // A shadow-map size the device cannot make falls back to the default size.
     const auto& limits = ctx.physical_device_properties().limits;
     std::uint32_t largestShadowMap =
@@ -180,8 +191,8 @@ void glimmerhold_app::setup_framebuffers()
         const auto props = ctx.physical_device().getImageFormatProperties(
             shadowFormat, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
             usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment, {});
-        const double layers = static_cast<double>(std::max(mShadowLayerCount, 1));
-        const auto bySize = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(props.maxResourceSize) / (4.0 * layers)));
+        const auto bySize = static_cast<std::uint32_t>(
+            std::sqrt(static_cast<double>(props.maxResourceSize) / (4.0 * static_cast<double>(shadowLayers))));
         largestShadowMap = std::min({largestShadowMap, props.maxExtent.width, props.maxExtent.height, bySize});
     }
     if (const int size = choose_shadow_map_size(mShadowMapSize, largestShadowMap, why); size != mShadowMapSize) {
@@ -213,7 +224,6 @@ void glimmerhold_app::setup_framebuffers()
     std::cout << "Swapchain size " << size.width << "x" << size.height << std::endl;
 
     auto layoutSync = [&] { return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler()); };
-    const std::uint32_t shadowLayers = static_cast<std::uint32_t>(std::max(mShadowLayerCount, 1));
     const vk::Extent2D shadowSize{static_cast<std::uint32_t>(mShadowMapSize), static_cast<std::uint32_t>(mShadowMapSize)};
 
     for (std::uint32_t i = 0; i < frames; ++i) {
@@ -250,7 +260,10 @@ void glimmerhold_app::setup_framebuffers()
 
         // Layered shadow map (A8), one layer per spotlight.
         const vk::ImageUsageFlags shadowUsage = usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment;
-        auto shadowView = shared_view(make_target(shadowFormat, shadowSize, one, shadowUsage, shadowLayers), shadowUsage);
+        // Always an array view: the spotlight shaders sample it as a layered texture, also when
+        // there is a single layer.
+        auto shadowView = shared_view(make_target(shadowFormat, shadowSize, one, shadowUsage, shadowLayers), shadowUsage,
+                                      [](avk::image_view_t& v) { v.create_info().viewType = vk::ImageViewType::e2DArray; });
         shadowView->get_image().set_target_layout(vk::ImageLayout::eDepthStencilReadOnlyOptimal);
         mShadowMapSamplers.push_back(avk::make_image_sampler(shadowView, target_sampler(enable_depth_compare)));
         {

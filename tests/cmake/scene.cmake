@@ -29,3 +29,11 @@ target_link_libraries(gpu_scene PRIVATE glimmerhold_app gpu_test_support)
 target_compile_definitions(gpu_scene PRIVATE SCENE_TEST_SHADER_DIR="${scene_test_shader_dir}")
 add_dependencies(gpu_scene scene_test_shaders)
 gtest_discover_tests(gpu_scene PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
+
+# The real scene's draws and light-show updates counted for heap allocations, in a program with a
+# replaced global operator new of its own; runs in the build folder, where assets/ and shaders/ are.
+add_executable(gpu_draw_allocations ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
+  ${CMAKE_SOURCE_DIR}/tests/gpu/draw_allocation_test.cpp)
+target_link_libraries(gpu_draw_allocations PRIVATE glimmerhold_app gpu_test_support)
+add_dependencies(gpu_draw_allocations run_folder shaders)
+gtest_discover_tests(gpu_draw_allocations WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)

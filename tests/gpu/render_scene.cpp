@@ -54,6 +54,7 @@ std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
     (void)app->mBlurParamsBuffer->fill(&app->mBlurParams, upload());
     app->mLightShow = std::make_unique<LightShow>(10, app->mBulbModel);
     app->setup_lights();
+    if (o.adjustLights) o.adjustLights(*app);
     app->setup_framebuffers();
 
     app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});

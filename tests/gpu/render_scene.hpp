@@ -3,6 +3,7 @@
 // volume, uniform buffers, light show, lights, render targets and pipelines), with back buffers of
 // the size under test, and whole frames run as the main loop runs them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct scene_options {
     vk::Extent2D extent{480, 270};
     int shadowMapSize = 1024;
     float ambient = 0.0f;
+    // Runs after the lights are set up and before the render targets and pipelines are made.
+    std::function<void(glimmerhold_app&)> adjustLights;
 };
 
 // The application with everything render() needs, camera at the flight's first pose (0, 1.5, 0)
