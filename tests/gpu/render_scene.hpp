@@ -1,7 +1,7 @@
 #pragma once
-// The real scene on the offscreen device, set up as the program's start-up does (models, light
-// volume, uniform buffers, light show, lights, render targets and pipelines), with back buffers of
-// the size under test, and whole frames run as the main loop runs them.
+// The real scene on the offscreen device, set up by the program's own start-up steps (everything
+// but the loop and the sound), with back buffers of the size under test, and whole frames run as
+// the main loop runs them.
 #include <cstdint>
 #include <memory>
 #include <string>
