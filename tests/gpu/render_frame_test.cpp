@@ -1,5 +1,8 @@
 // Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -190,6 +193,231 @@ TEST(RenderFrame, UnderTheSpotlightsTheFloorIsLitUnevenly)
         hi = std::max(hi, row.mean);
     }
     EXPECT_GT(hi - lo, 10.0);
+    app.reset();
+    gputest::finish_gpu_work();
+}
+
+namespace {
+
+// World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
+struct caster_triangle {
+    glm::vec3 a, b, c, lo, hi;
+};
+
+std::vector<caster_triangle> shadow_casters(const glimmerhold_app& app)
+{
+    std::vector<caster_triangle> out;
+    for (const auto& r : app.mRenderables) {
+        if (!r->mVisible || !r->mCastsShadow) continue;
+        const glm::mat4 m = r->global_matrix();
+        for (const auto& mesh : r->mMeshes)
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                caster_triangle t;
+                t.a = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k]], 1.0f}};
+                t.b = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 1]], 1.0f}};
+                t.c = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 2]], 1.0f}};
+                t.lo = glm::min(t.a, glm::min(t.b, t.c));
+                t.hi = glm::max(t.a, glm::max(t.b, t.c));
+                out.push_back(t);
+            }
+    }
+    return out;
+}
+
+// Whether the open segment from `p` to `q` passes through one of the triangles.
+bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm::vec3 q)
+{
+    const glm::vec3 lo = glm::min(p, q), hi = glm::max(p, q), d = q - p;
+    for (const auto& t : tris) {
+        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z) continue;
+        const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, h = glm::cross(d, e2);
+        const float det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-9f) continue;
+        const glm::vec3 s = p - t.a;
+        const float u = glm::dot(s, h) / det;
+        if (u < 0.0f || u > 1.0f) continue;
+        const glm::vec3 qv = glm::cross(s, e1);
+        const float v = glm::dot(d, qv) / det;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float along = glm::dot(e2, qv) / det;
+        if (along > 1e-4f && along < 1.0f - 1e-4f) return true;
+    }
+    return false;
+}
+
+std::vector<glm::vec4> float_pixels_of(avk::image_t& image)
+{
+    const auto bytes = pixels_of(image);
+    std::vector<glm::vec4> out(bytes.size() / sizeof(glm::vec4));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(glm::vec4));
+    return out;
+}
+
+// Chessboard distance of every pixel to the nearest pixel of `mask` (a large value when there is none).
+std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D e)
+{
+    const int w = static_cast<int>(e.width), h = static_cast<int>(e.height), none = w + h;
+    std::vector<int> d(mask.size());
+    for (std::size_t p = 0; p < mask.size(); ++p) d[p] = mask[p] ? 0 : none;
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x - 1, y) + 1, at(x - 1, y - 1) + 1, at(x, y - 1) + 1, at(x + 1, y - 1) + 1});
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1});
+        }
+    return d;
+}
+
+// Places spotlight k and its fixture, as the swing animations do, at `position` facing `target`.
+void aim_spotlight(glimmerhold_app& app, std::size_t k, glm::vec3 position, glm::vec3 target)
+{
+    const glm::quat r = glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f});
+    for (gvk::transform* t : {static_cast<gvk::transform*>(app.mSpotlights[k].get()),
+                              static_cast<gvk::transform*>(app.mSpotlightModels[k].get())}) {
+        t->set_translation(position);
+        t->set_rotation(r);
+    }
+}
+
+void aim_camera(glimmerhold_app& app, glm::vec3 position, glm::vec3 target)
+{
+    app.mCamera->set_translation(position);
+    app.mCamera->set_rotation(glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f}));
+}
+
+}  // namespace
+
+// One strong spotlight in front of and above the loudspeakers, aimed at the back of the dais,
+// seen from behind the dais: the dais and floor that the speakers hide from the light are dark,
+// the surfaces around them that the light reaches are lit. Which is which is found from the
+// G-buffer's surface points by casting rays to the light through the shadow-casting geometry.
+TEST(RenderFrame, SpotlightShadowsDarkenExactlyTheOccludedSurfaces)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{480, 270};
+    auto app = make_scene_app(o);
+    const glm::vec3 lightPos{1.2f, 3.3f, -9.0f};
+    aim_spotlight(*app, 0, lightPos, glm::vec3{1.2f, 0.12f, -13.0f});
+    auto& spot = *app->mSpotlights[0];
+    spot.mColor = glm::vec3{1.0f};
+    spot.mIntensity = 4.0f;
+    app->mSingleLight = true;
+    app->mSingleLightIndex = 3;  // light index of the first spotlight
+    aim_camera(*app, glm::vec3{2.6f, 3.2f, -15.5f}, glm::vec3{1.0f, 0.1f, -12.6f});
+
+    run_frame(*app);
+    const auto lit = pixels_of(attachment(*app, 0));
+    const auto albedo = pixels_of(attachment(*app, 1));
+    const auto position = float_pixels_of(attachment(*app, 2));
+    const auto normal = float_pixels_of(attachment(*app, 3));
+    save_png("shadow_lit_colour", lit, o.extent);
+
+    // Surfaces well inside the inner cone and facing the light: occluded when the rays from the
+    // point and from four points 6 cm around it all hit a caster, unoccluded when none does.
+    const LightRecord& record = app->mLightRecords[3];
+    const glm::vec3 axis = glm::normalize(record.direction);
+    const float cosInner = std::cos(record.innerAngle * 0.5f);
+    const auto casters = shadow_casters(*app);
+    enum class seen : std::uint8_t { other, occluded, reached };
+    std::vector<seen> kind(position.size(), seen::other);
+    for (std::size_t p = 0; p < position.size(); ++p) {
+        if (position[p].w < 0.5f) continue;
+        const glm::vec3 x{position[p]};
+        const glm::vec3 n = glm::normalize(glm::vec3{normal[p]});
+        const glm::vec3 toLight = glm::normalize(record.position - x);
+        if (glm::dot(-toLight, axis) < cosInner || glm::dot(n, toLight) < 0.3f) continue;
+        int blocked = 0;
+        const float d = 0.06f;
+        for (glm::vec3 off : {glm::vec3{0.0f}, glm::vec3{d, 0.0f, 0.0f}, glm::vec3{-d, 0.0f, 0.0f}, glm::vec3{0.0f, 0.0f, d},
+                              glm::vec3{0.0f, 0.0f, -d}})
+            blocked += segment_blocked(casters, x + off + n * 0.01f, lightPos) ? 1 : 0;
+        if (blocked == 5) kind[p] = seen::occluded;
+        if (blocked == 0) kind[p] = seen::reached;
+    }
+
+    // Judged: every occluded pixel, and the reached ones within 12 pixels of an occluded one that
+    // are not dark by their own colour (tile joints).
+    std::vector<bool> isOccluded(kind.size());
+    for (std::size_t p = 0; p < kind.size(); ++p) isOccluded[p] = kind[p] == seen::occluded;
+    const auto toShadow = chessboard_distance(isOccluded, o.extent);
+    std::size_t occluded = 0, occludedDark = 0, reached = 0, reachedLit = 0;
+    std::vector<std::uint8_t> shot(lit.size(), 0);
+    for (std::size_t p = 0; p < kind.size(); ++p) {
+        const int value = std::max({lit[p * 4], lit[p * 4 + 1], lit[p * 4 + 2]});
+        shot[p * 4 + 3] = 255;
+        if (kind[p] == seen::occluded) {
+            ++occluded;
+            occludedDark += value <= 8 ? 1 : 0;
+            shot[p * 4] = 255;
+        } else if (kind[p] == seen::reached && toShadow[p] <= 12 &&
+                   std::max({albedo[p * 4], albedo[p * 4 + 1], albedo[p * 4 + 2]}) >= 50) {
+            ++reached;
+            reachedLit += value >= 40 ? 1 : 0;
+            shot[p * 4 + 1] = 255;
+        }
+    }
+    save_png("shadow_expected_occluded_red_reached_green", shot, o.extent);
+
+    ASSERT_GT(occluded, 1000u) << "the pose puts a large shadow in view";
+    ASSERT_GT(reached, 1000u);
+    EXPECT_GT(static_cast<double>(occludedDark) / occluded, 0.98) << "surfaces hidden from the light stay dark";
+    EXPECT_GT(static_cast<double>(reachedLit) / reached, 0.98) << "surfaces next to the shadow are lit";
+    app.reset();
+    gputest::finish_gpu_work();
+}
+
+// Bloom: the glow of the loudspeakers' rings spreads into the pixels just outside them, which
+// emit nothing themselves; far from every emitter the final image is the lit colour unchanged.
+TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{640, 360};
+    auto app = make_scene_app(o);
+    aim_camera(*app, glm::vec3{0.0f, 1.3f, -9.5f}, glm::vec3{0.0f, 0.6f, -12.0f});
+    app->mCeiling->mVisible = true;
+    const auto final = back_buffer_pixels(run_frame(*app));
+    const auto lit = pixels_of(attachment(*app, 0));
+    const auto bright = pixels_of(attachment(*app, 4));
+    save_png("bloom_final", final, o.extent);
+    save_png("bloom_bright", bright, o.extent);
+
+    // Distances from the bright attachment: to any glow at all, and to strong glow.
+    const std::size_t n = static_cast<std::size_t>(o.extent.width) * o.extent.height;
+    std::vector<bool> glows(n), glowsStrongly(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const int b = std::max({bright[p * 4], bright[p * 4 + 1], bright[p * 4 + 2]});
+        glows[p] = b > 2;
+        glowsStrongly[p] = b >= 128;
+    }
+    const auto toGlow = chessboard_distance(glows, o.extent);
+    const auto toStrongGlow = chessboard_distance(glowsStrongly, o.extent);
+
+    // The ring: 2 to 4 pixels from strong glow, not glowing itself nor next to any glow.
+    std::size_t ring = 0, ringBrighter = 0, far = 0, farSame = 0;
+    double ringGain = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (toGlow[p] > 24) {
+            ++far;
+            bool same = true;
+            for (int c = 0; c < 3; ++c) same = same && std::abs(int(final[p * 4 + c]) - int(lit[p * 4 + c])) <= 1;
+            farSame += same ? 1 : 0;
+        } else if (toGlow[p] >= 2 && toStrongGlow[p] <= 4) {
+            ++ring;
+            const double gain = (final[p * 4] + final[p * 4 + 1] + final[p * 4 + 2] - lit[p * 4] - lit[p * 4 + 1] - lit[p * 4 + 2]) / 3.0;
+            ringGain += gain;
+            ringBrighter += gain >= 3.0 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(ring, 500u) << "the rings are in view";
+    EXPECT_GT(static_cast<double>(ringBrighter) / ring, 0.95) << "the glow spreads past the emitters";
+    EXPECT_GT(ringGain / ring, 6.0);
+    ASSERT_GT(far, n / 2);
+    EXPECT_GT(static_cast<double>(farSame) / far, 0.99) << "away from emitters the lit colour is shown unchanged";
     app.reset();
     gputest::finish_gpu_work();
 }
