@@ -1,11 +1,13 @@
-// Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU.
+// Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU,
+// and the program's own start-up that builds it.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
 
@@ -38,6 +40,97 @@ image_stats stats(const std::vector<std::uint8_t>& px, vk::Extent2D e, std::uint
 }
 
 avk::image_t& attachment(glimmerhold_app& app, std::size_t k) { return app.mMainFramebuffers.at(0)->image_view_at(k).get_image(); }
+
+// World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
+struct caster_triangle {
+    glm::vec3 a, b, c, lo, hi;
+};
+
+std::vector<caster_triangle> shadow_casters(const glimmerhold_app& app)
+{
+    std::vector<caster_triangle> out;
+    for (const auto& r : app.mRenderables) {
+        if (!r->mVisible || !r->mCastsShadow) continue;
+        const glm::mat4 m = r->global_matrix();
+        for (const auto& mesh : r->mMeshes)
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                caster_triangle t;
+                t.a = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k]], 1.0f}};
+                t.b = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 1]], 1.0f}};
+                t.c = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 2]], 1.0f}};
+                t.lo = glm::min(t.a, glm::min(t.b, t.c));
+                t.hi = glm::max(t.a, glm::max(t.b, t.c));
+                out.push_back(t);
+            }
+    }
+    return out;
+}
+
+// Whether the open segment from `p` to `q` passes through one of the triangles.
+bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm::vec3 q)
+{
+    const glm::vec3 lo = glm::min(p, q), hi = glm::max(p, q), d = q - p;
+    for (const auto& t : tris) {
+        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z) continue;
+        const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, h = glm::cross(d, e2);
+        const float det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-9f) continue;
+        const glm::vec3 s = p - t.a;
+        const float u = glm::dot(s, h) / det;
+        if (u < 0.0f || u > 1.0f) continue;
+        const glm::vec3 qv = glm::cross(s, e1);
+        const float v = glm::dot(d, qv) / det;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float along = glm::dot(e2, qv) / det;
+        if (along > 1e-4f && along < 1.0f - 1e-4f) return true;
+    }
+    return false;
+}
+
+std::vector<glm::vec4> float_pixels_of(avk::image_t& image)
+{
+    const auto bytes = pixels_of(image);
+    std::vector<glm::vec4> out(bytes.size() / sizeof(glm::vec4));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(glm::vec4));
+    return out;
+}
+
+// Chessboard distance of every pixel to the nearest pixel of `mask` (a large value when there is none).
+std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D e)
+{
+    const int w = static_cast<int>(e.width), h = static_cast<int>(e.height), none = w + h;
+    std::vector<int> d(mask.size());
+    for (std::size_t p = 0; p < mask.size(); ++p) d[p] = mask[p] ? 0 : none;
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x - 1, y) + 1, at(x - 1, y - 1) + 1, at(x, y - 1) + 1, at(x + 1, y - 1) + 1});
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1});
+        }
+    return d;
+}
+
+// Places spotlight k and its fixture, as the swing animations do, at `position` facing `target`.
+void aim_spotlight(glimmerhold_app& app, std::size_t k, glm::vec3 position, glm::vec3 target)
+{
+    const glm::quat r = glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f});
+    for (gvk::transform* t : {static_cast<gvk::transform*>(app.mSpotlights[k].get()),
+                              static_cast<gvk::transform*>(app.mSpotlightModels[k].get())}) {
+        t->set_translation(position);
+        t->set_rotation(r);
+    }
+}
+
+void aim_camera(glimmerhold_app& app, glm::vec3 position, glm::vec3 target)
+{
+    app.mCamera->set_translation(position);
+    app.mCamera->set_rotation(glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f}));
+}
 
 }  // namespace
 
@@ -197,101 +290,6 @@ TEST(RenderFrame, UnderTheSpotlightsTheFloorIsLitUnevenly)
     gputest::finish_gpu_work();
 }
 
-namespace {
-
-// World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
-struct caster_triangle {
-    glm::vec3 a, b, c, lo, hi;
-};
-
-std::vector<caster_triangle> shadow_casters(const glimmerhold_app& app)
-{
-    std::vector<caster_triangle> out;
-    for (const auto& r : app.mRenderables) {
-        if (!r->mVisible || !r->mCastsShadow) continue;
-        const glm::mat4 m = r->global_matrix();
-        for (const auto& mesh : r->mMeshes)
-            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-                caster_triangle t;
-                t.a = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k]], 1.0f}};
-                t.b = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 1]], 1.0f}};
-                t.c = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 2]], 1.0f}};
-                t.lo = glm::min(t.a, glm::min(t.b, t.c));
-                t.hi = glm::max(t.a, glm::max(t.b, t.c));
-                out.push_back(t);
-            }
-    }
-    return out;
-}
-
-// Whether the open segment from `p` to `q` passes through one of the triangles.
-bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm::vec3 q)
-{
-    const glm::vec3 lo = glm::min(p, q), hi = glm::max(p, q), d = q - p;
-    for (const auto& t : tris) {
-        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z) continue;
-        const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, h = glm::cross(d, e2);
-        const float det = glm::dot(e1, h);
-        if (std::abs(det) < 1e-9f) continue;
-        const glm::vec3 s = p - t.a;
-        const float u = glm::dot(s, h) / det;
-        if (u < 0.0f || u > 1.0f) continue;
-        const glm::vec3 qv = glm::cross(s, e1);
-        const float v = glm::dot(d, qv) / det;
-        if (v < 0.0f || u + v > 1.0f) continue;
-        const float along = glm::dot(e2, qv) / det;
-        if (along > 1e-4f && along < 1.0f - 1e-4f) return true;
-    }
-    return false;
-}
-
-std::vector<glm::vec4> float_pixels_of(avk::image_t& image)
-{
-    const auto bytes = pixels_of(image);
-    std::vector<glm::vec4> out(bytes.size() / sizeof(glm::vec4));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(glm::vec4));
-    return out;
-}
-
-// Chessboard distance of every pixel to the nearest pixel of `mask` (a large value when there is none).
-std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D e)
-{
-    const int w = static_cast<int>(e.width), h = static_cast<int>(e.height), none = w + h;
-    std::vector<int> d(mask.size());
-    for (std::size_t p = 0; p < mask.size(); ++p) d[p] = mask[p] ? 0 : none;
-    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)]; };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int& v = d[static_cast<std::size_t>(y * w + x)];
-            v = std::min({v, at(x - 1, y) + 1, at(x - 1, y - 1) + 1, at(x, y - 1) + 1, at(x + 1, y - 1) + 1});
-        }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x) {
-            int& v = d[static_cast<std::size_t>(y * w + x)];
-            v = std::min({v, at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1});
-        }
-    return d;
-}
-
-// Places spotlight k and its fixture, as the swing animations do, at `position` facing `target`.
-void aim_spotlight(glimmerhold_app& app, std::size_t k, glm::vec3 position, glm::vec3 target)
-{
-    const glm::quat r = glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f});
-    for (gvk::transform* t : {static_cast<gvk::transform*>(app.mSpotlights[k].get()),
-                              static_cast<gvk::transform*>(app.mSpotlightModels[k].get())}) {
-        t->set_translation(position);
-        t->set_rotation(r);
-    }
-}
-
-void aim_camera(glimmerhold_app& app, glm::vec3 position, glm::vec3 target)
-{
-    app.mCamera->set_translation(position);
-    app.mCamera->set_rotation(glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f}));
-}
-
-}  // namespace
-
 // One strong spotlight in front of and above the loudspeakers, aimed at the back of the dais,
 // seen from behind the dais: the dais and floor that the speakers hide from the light are dark,
 // the surfaces around them that the light reaches are lit. Which is which is found from the
@@ -418,6 +416,99 @@ TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
     EXPECT_GT(ringGain / ring, 6.0);
     ASSERT_GT(far, n / 2);
     EXPECT_GT(static_cast<double>(farSame) / far, 0.99) << "away from emitters the lit colour is shown unchanged";
+    app.reset();
+    gputest::finish_gpu_work();
+}
+
+// The program's own start-up on the offscreen device: the models with their shadow flags,
+// visibility and glow, the lights with their shadow-map indices, the animations, a shadow map
+// layer per spotlight; then a frame renders, without validation messages, into all four layers.
+TEST(RenderStartUp, BuildsTheSceneOfTheProgramAndItsFirstFrameRenders)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{320, 180};
+    o.shadowMapSize = 256;
+    auto app = make_started_app(o);
+    auto& a = *app;
+
+    struct row {
+        const char* path;
+        bool castsShadow;
+        bool visible;
+        float glow;
+        std::shared_ptr<Renderable> member;
+    };
+    const glm::vec4 none{0.0f};
+    const row rows[] = {{"assets/scene_base.gltf", true, true, 0.0f, nullptr},
+                        {"assets/ceiling.gltf", true, true, 0.0f, a.mCeiling},
+                        {"assets/wall_right.gltf", true, true, 0.0f, a.mWallRight},
+                        {"assets/wall_left.gltf", true, true, 0.0f, a.mWallLeft},
+                        {"assets/wall_front.gltf", true, true, 0.0f, a.mWallFront},
+                        {"assets/wall_back.gltf", true, true, 0.0f, a.mWallBack},
+                        {"assets/door.gltf", true, true, 0.0f, a.mDoor},
+                        {"assets/sky.gltf", true, true, 1.0f, a.mSky},
+                        {"assets/emissive_sphere.gltf", true, false, 0.0f, a.mBulbModel},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[0]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[1]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[2]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[3]},
+                        {"assets/speakers.gltf", true, true, 1.0f, a.mSpeakers}};
+    ASSERT_EQ(a.mRenderables.size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE("renderable " + std::to_string(k));
+        const auto& r = *a.mRenderables[k];
+        EXPECT_EQ(r.mModelPath, rows[k].path);
+        EXPECT_EQ(r.mCastsShadow, rows[k].castsShadow);
+        EXPECT_EQ(r.mVisible, rows[k].visible);
+        EXPECT_EQ(r.mEmissiveColor, rows[k].glow > 0.0f ? glm::vec4{rows[k].glow} : none);
+        EXPECT_FALSE(r.mMeshes.empty()) << "loaded";
+        if (rows[k].member) {
+            EXPECT_EQ(rows[k].member, a.mRenderables[k]);
+        }
+    }
+
+    // Lights: spotlights at 3 to 6 with shadow-map indices 0 to 3, no other light has one.
+    ASSERT_EQ(a.mLights.size(), 17u);
+    ASSERT_EQ(a.mLightRecords.size(), 17u);
+    for (std::size_t j = 0; j < a.mLights.size(); ++j) {
+        SCOPED_TRACE("light " + std::to_string(j));
+        const bool spot = j >= 3 && j <= 6;
+        EXPECT_EQ(a.mLights[j]->mRecord.type, spot ? 3 : 2);
+        EXPECT_EQ(a.mLights[j]->mShadowMapIndex, spot ? static_cast<int>(j) - 3 : -1);
+        if (spot) {
+            EXPECT_EQ(a.mSpotlights[j - 3], a.mLights[j]);
+        }
+    }
+    EXPECT_EQ(a.mShadowLayerCount, 4);
+    // The six time lines, the colour cycle and the four swings; the flight runs on its own.
+    ASSERT_EQ(a.mAnimations.size(), 11u);
+    const std::shared_ptr<gvk::transform> lineTargets[] = {a.mWallLeft, a.mWallRight, a.mWallFront,
+                                                           a.mWallBack, a.mDoor,      a.mSky};
+    for (std::size_t k = 0; k < 6; ++k) {
+        auto* line = dynamic_cast<AnimateableTransform*>(a.mAnimations[k].get());
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->mTargets.size(), 1u);
+        EXPECT_EQ(line->mTargets[0], lineTargets[k]);
+    }
+    EXPECT_NE(dynamic_cast<AnimateableLight*>(a.mAnimations[6].get()), nullptr);
+    ASSERT_NE(a.mCameraPath, nullptr);
+    ASSERT_EQ(a.mCameraPath->mTargets.size(), 1u);
+    EXPECT_EQ(a.mCameraPath->mTargets[0], a.mCamera);
+
+    avk::image_t& shadowMap = a.mShadowMapSamplers.at(0)->get_image_view().get_image();
+    ASSERT_EQ(shadowMap.info().layers, 4u);
+    const int messages = gputest::validation_message_count();
+    run_frame(a);
+    EXPECT_EQ(gputest::validation_message_count(), messages);
+    // Every spotlight stands inside the room: its layer is covered with the room's depth.
+    for (std::uint32_t layer = 0; layer < 4; ++layer) {
+        SCOPED_TRACE("shadow-map layer " + std::to_string(layer));
+        const auto bytes = avk::read_back(shadowMap, gputest::queue(), layer, vk::ImageAspectFlagBits::eDepth);
+        std::vector<float> depth(bytes.size() / sizeof(float));
+        std::memcpy(depth.data(), bytes.data(), depth.size() * sizeof(float));
+        const auto covered = std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; });
+        EXPECT_GT(static_cast<double>(covered) / depth.size(), 0.9);
+    }
     app.reset();
     gputest::finish_gpu_work();
 }

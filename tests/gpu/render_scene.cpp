@@ -16,14 +16,19 @@ void use_back_buffers(vk::Extent2D extent)
     wnd.create_offscreen_back_buffers(extent, vk::Format::eR8G8B8A8Unorm, 2);
 }
 
-std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
+std::unique_ptr<glimmerhold_app> make_started_app(const scene_options& o)
 {
     use_back_buffers(o.extent);
     auto app = std::make_unique<glimmerhold_app>(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa);
-    // The program's own start-up, up to the loop and the sound, which a test has neither of.
     app->build_scene();
     app->setup_rendering();
+    gputest::finish_gpu_work();
+    return app;
+}
 
+std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
+{
+    auto app = make_started_app(o);
     app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});
     // As the first update: the ceiling is hidden while the camera is at z >= -2.
     app->mCeiling->mVisible = false;
