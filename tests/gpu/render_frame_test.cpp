@@ -170,8 +170,6 @@ TEST(RenderFrame, RealSceneFromTheFirstPoseLooksSane)
             for (std::size_t k = 0; k < px.size(); ++k) diff += std::abs(int(px[k]) - int(single[k]));
             EXPECT_LT(diff / px.size(), 6.0);
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -213,8 +211,6 @@ TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalIma
             app->mGBufferAttachmentIndex = k;
             EXPECT_EQ(back_buffer_pixels(run_frame(*app)), finalImage);
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -260,8 +256,6 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
     app->mLights[first]->mActive = false;
     run_frame(*app);
     EXPECT_EQ(pixels_of(attachment(*app, 0)), noLights);
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // Further along the flight, under the spotlights: their cones and shadows on the floor.
@@ -286,8 +280,6 @@ TEST(RenderFrame, UnderTheSpotlightsTheFloorIsLitUnevenly)
         hi = std::max(hi, row.mean);
     }
     EXPECT_GT(hi - lo, 10.0);
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // One strong spotlight in front of and above the loudspeakers, aimed at the back of the dais,
@@ -365,8 +357,6 @@ TEST(RenderFrame, SpotlightShadowsDarkenExactlyTheOccludedSurfaces)
     ASSERT_GT(reached, 1000u);
     EXPECT_GT(static_cast<double>(occludedDark) / occluded, 0.98) << "surfaces hidden from the light stay dark";
     EXPECT_GT(static_cast<double>(reachedLit) / reached, 0.98) << "surfaces next to the shadow are lit";
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // Bloom: the glow of the loudspeakers' rings spreads into the pixels just outside them, which
@@ -416,8 +406,6 @@ TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
     EXPECT_GT(ringGain / ring, 6.0);
     ASSERT_GT(far, n / 2);
     EXPECT_GT(static_cast<double>(farSame) / far, 0.99) << "away from emitters the lit colour is shown unchanged";
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // The program's own start-up on the offscreen device: the models with their shadow flags,
@@ -509,6 +497,4 @@ TEST(RenderStartUp, BuildsTheSceneOfTheProgramAndItsFirstFrameRenders)
         const auto covered = std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; });
         EXPECT_GT(static_cast<double>(covered) / depth.size(), 0.9);
     }
-    app.reset();
-    gputest::finish_gpu_work();
 }

@@ -16,17 +16,23 @@ void use_back_buffers(vk::Extent2D extent)
     wnd.create_offscreen_back_buffers(extent, vk::Format::eR8G8B8A8Unorm, 2);
 }
 
-std::unique_ptr<glimmerhold_app> make_started_app(const scene_options& o)
+void release_app::operator()(glimmerhold_app* app) const
+{
+    delete app;
+    gputest::finish_gpu_work();
+}
+
+scene_app make_started_app(const scene_options& o)
 {
     use_back_buffers(o.extent);
-    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa);
+    scene_app app{new glimmerhold_app(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa)};
     app->build_scene();
     app->setup_rendering();
     gputest::finish_gpu_work();
     return app;
 }
 
-std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
+scene_app make_scene_app(const scene_options& o)
 {
     auto app = make_started_app(o);
     app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});
@@ -34,7 +40,6 @@ std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
     app->mCeiling->mVisible = false;
     for (auto& a : app->mAnimations) a->animate(0.0);
     app->mLightShow->update(0.0, 0.5f);
-    gputest::finish_gpu_work();
     return app;
 }
 

@@ -22,13 +22,20 @@ struct scene_options {
     float ambient = 0.0f;
 };
 
+// Deletes the application, then waits for the device and frees the command buffers the main
+// window still holds.
+struct release_app {
+    void operator()(glimmerhold_app* app) const;
+};
+using scene_app = std::unique_ptr<glimmerhold_app, release_app>;
+
 // The application after the program's own start-up steps up to the loop and the sound, which a
 // test has neither of: scene built, render targets and pipelines made, no update run yet.
-std::unique_ptr<glimmerhold_app> make_started_app(const scene_options& options);
+scene_app make_started_app(const scene_options& options);
 
 // The started application as its first update leaves it: camera at the flight's first pose
 // (0, 1.5, 0) looking along -z, every animation stepped once with delta 0.
-std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& options);
+scene_app make_scene_app(const scene_options& options);
 
 // One frame: fence and back buffer, the application's render, the framework's closing submission;
 // waits for the device. Returns the index of the back buffer the frame went to.
