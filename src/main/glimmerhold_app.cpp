@@ -62,6 +62,13 @@ glimmerhold_app::~glimmerhold_app() = default;
 
 void glimmerhold_app::initialize()
 {
+    build_scene();
+    setup_rendering();
+    hook_up_loop_and_sound();
+}
+
+void glimmerhold_app::build_scene()
+{
     auto& ctx = gvk::framework_context();
     auto* mainWindow = ctx.main_window();
 
@@ -116,11 +123,19 @@ void glimmerhold_app::initialize()
     setup_lights();
     // 12. The camera flight, turned towards the first spotlight as it stands now.
     mCameraPath = make_camera_flight(mCamera, mSpotlights[0]->translation());
+}
+
+void glimmerhold_app::setup_rendering()
+{
     // 13. Render targets, passes and pipelines.
     setup_framebuffers();
     // 14. Camera placement and projection.
     mCamera->set_translation(glm::vec3{0.0f, 0.0f, 0.0f});
-    mCamera->configure_perspective(1.0471976f, mainWindow->aspect_ratio(), 0.3f, 1000.0f);
+    mCamera->configure_perspective(1.0471976f, gvk::framework_context().main_window()->aspect_ratio(), 0.3f, 1000.0f);
+}
+
+void glimmerhold_app::hook_up_loop_and_sound()
+{
     // 15. The camera joins the loop at the first frame (and runs before this application).
     auto* loop = gvk::current_composition();
     if (loop) loop->add_element(*mCamera);

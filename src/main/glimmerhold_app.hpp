@@ -37,6 +37,7 @@ public:
     glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa);
     ~glimmerhold_app() override;
 
+    // Start-up: build_scene, setup_rendering and hook_up_loop_and_sound, in this order.
     void initialize() override;
     void update() override;
     void render() override;
@@ -44,6 +45,15 @@ public:
 
     // The per-frame step with the frame delta the loop gives (the first call uses 0 instead).
     void update_frame(double frameDelta);
+
+    // Steps of the start-up. The scene: start time, descriptor cache, camera, the fourteen models
+    // with their time lines and GPU data, light volume, uniform buffers, light show, lights and
+    // camera flight (no loop or sound needed).
+    void build_scene();
+    // Render targets, passes and pipelines; the camera's placement and projection.
+    void setup_rendering();
+    // The camera joins the loop, the settings panel is registered, the flight starts, sound and music.
+    void hook_up_loop_and_sound();
 
     void load_models();
     void setup_lights();

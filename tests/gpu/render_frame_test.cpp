@@ -1,8 +1,13 @@
-// Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU.
+// Whole frames of the real scene rendered offscreen (validation on) and read back from the GPU,
+// and the program's own start-up that builds it.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numeric>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
 
@@ -35,6 +40,97 @@ image_stats stats(const std::vector<std::uint8_t>& px, vk::Extent2D e, std::uint
 }
 
 avk::image_t& attachment(glimmerhold_app& app, std::size_t k) { return app.mMainFramebuffers.at(0)->image_view_at(k).get_image(); }
+
+// World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
+struct caster_triangle {
+    glm::vec3 a, b, c, lo, hi;
+};
+
+std::vector<caster_triangle> shadow_casters(const glimmerhold_app& app)
+{
+    std::vector<caster_triangle> out;
+    for (const auto& r : app.mRenderables) {
+        if (!r->mVisible || !r->mCastsShadow) continue;
+        const glm::mat4 m = r->global_matrix();
+        for (const auto& mesh : r->mMeshes)
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                caster_triangle t;
+                t.a = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k]], 1.0f}};
+                t.b = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 1]], 1.0f}};
+                t.c = glm::vec3{m * glm::vec4{mesh.positions[mesh.indices[k + 2]], 1.0f}};
+                t.lo = glm::min(t.a, glm::min(t.b, t.c));
+                t.hi = glm::max(t.a, glm::max(t.b, t.c));
+                out.push_back(t);
+            }
+    }
+    return out;
+}
+
+// Whether the open segment from `p` to `q` passes through one of the triangles.
+bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm::vec3 q)
+{
+    const glm::vec3 lo = glm::min(p, q), hi = glm::max(p, q), d = q - p;
+    for (const auto& t : tris) {
+        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z) continue;
+        const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, h = glm::cross(d, e2);
+        const float det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-9f) continue;
+        const glm::vec3 s = p - t.a;
+        const float u = glm::dot(s, h) / det;
+        if (u < 0.0f || u > 1.0f) continue;
+        const glm::vec3 qv = glm::cross(s, e1);
+        const float v = glm::dot(d, qv) / det;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float along = glm::dot(e2, qv) / det;
+        if (along > 1e-4f && along < 1.0f - 1e-4f) return true;
+    }
+    return false;
+}
+
+std::vector<glm::vec4> float_pixels_of(avk::image_t& image)
+{
+    const auto bytes = pixels_of(image);
+    std::vector<glm::vec4> out(bytes.size() / sizeof(glm::vec4));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(glm::vec4));
+    return out;
+}
+
+// Chessboard distance of every pixel to the nearest pixel of `mask` (a large value when there is none).
+std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D e)
+{
+    const int w = static_cast<int>(e.width), h = static_cast<int>(e.height), none = w + h;
+    std::vector<int> d(mask.size());
+    for (std::size_t p = 0; p < mask.size(); ++p) d[p] = mask[p] ? 0 : none;
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x - 1, y) + 1, at(x - 1, y - 1) + 1, at(x, y - 1) + 1, at(x + 1, y - 1) + 1});
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            int& v = d[static_cast<std::size_t>(y * w + x)];
+            v = std::min({v, at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1});
+        }
+    return d;
+}
+
+// Places spotlight k and its fixture, as the swing animations do, at `position` facing `target`.
+void aim_spotlight(glimmerhold_app& app, std::size_t k, glm::vec3 position, glm::vec3 target)
+{
+    const glm::quat r = glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f});
+    for (gvk::transform* t : {static_cast<gvk::transform*>(app.mSpotlights[k].get()),
+                              static_cast<gvk::transform*>(app.mSpotlightModels[k].get())}) {
+        t->set_translation(position);
+        t->set_rotation(r);
+    }
+}
+
+void aim_camera(glimmerhold_app& app, glm::vec3 position, glm::vec3 target)
+{
+    app.mCamera->set_translation(position);
+    app.mCamera->set_rotation(glm::quatLookAt(glm::normalize(target - position), glm::vec3{0.0f, 1.0f, 0.0f}));
+}
 
 }  // namespace
 
@@ -74,8 +170,6 @@ TEST(RenderFrame, RealSceneFromTheFirstPoseLooksSane)
             for (std::size_t k = 0; k < px.size(); ++k) diff += std::abs(int(px[k]) - int(single[k]));
             EXPECT_LT(diff / px.size(), 6.0);
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -117,8 +211,6 @@ TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalIma
             app->mGBufferAttachmentIndex = k;
             EXPECT_EQ(back_buffer_pixels(run_frame(*app)), finalImage);
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -164,8 +256,6 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
     app->mLights[first]->mActive = false;
     run_frame(*app);
     EXPECT_EQ(pixels_of(attachment(*app, 0)), noLights);
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // Further along the flight, under the spotlights: their cones and shadows on the floor.
@@ -190,6 +280,221 @@ TEST(RenderFrame, UnderTheSpotlightsTheFloorIsLitUnevenly)
         hi = std::max(hi, row.mean);
     }
     EXPECT_GT(hi - lo, 10.0);
-    app.reset();
-    gputest::finish_gpu_work();
+}
+
+// One strong spotlight in front of and above the loudspeakers, aimed at the back of the dais,
+// seen from behind the dais: the dais and floor that the speakers hide from the light are dark,
+// the surfaces around them that the light reaches are lit. Which is which is found from the
+// G-buffer's surface points by casting rays to the light through the shadow-casting geometry.
+TEST(RenderFrame, SpotlightShadowsDarkenExactlyTheOccludedSurfaces)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{480, 270};
+    auto app = make_scene_app(o);
+    const glm::vec3 lightPos{1.2f, 3.3f, -9.0f};
+    aim_spotlight(*app, 0, lightPos, glm::vec3{1.2f, 0.12f, -13.0f});
+    auto& spot = *app->mSpotlights[0];
+    spot.mColor = glm::vec3{1.0f};
+    spot.mIntensity = 4.0f;
+    app->mSingleLight = true;
+    app->mSingleLightIndex = 3;  // light index of the first spotlight
+    aim_camera(*app, glm::vec3{2.6f, 3.2f, -15.5f}, glm::vec3{1.0f, 0.1f, -12.6f});
+
+    run_frame(*app);
+    const auto lit = pixels_of(attachment(*app, 0));
+    const auto albedo = pixels_of(attachment(*app, 1));
+    const auto position = float_pixels_of(attachment(*app, 2));
+    const auto normal = float_pixels_of(attachment(*app, 3));
+    save_png("shadow_lit_colour", lit, o.extent);
+
+    // Surfaces well inside the inner cone and facing the light: occluded when the rays from the
+    // point and from four points 6 cm around it all hit a caster, unoccluded when none does.
+    const LightRecord& record = app->mLightRecords[3];
+    const glm::vec3 axis = glm::normalize(record.direction);
+    const float cosInner = std::cos(record.innerAngle * 0.5f);
+    const auto casters = shadow_casters(*app);
+    enum class seen : std::uint8_t { other, occluded, reached };
+    std::vector<seen> kind(position.size(), seen::other);
+    for (std::size_t p = 0; p < position.size(); ++p) {
+        if (position[p].w < 0.5f) continue;
+        const glm::vec3 x{position[p]};
+        const glm::vec3 n = glm::normalize(glm::vec3{normal[p]});
+        const glm::vec3 toLight = glm::normalize(record.position - x);
+        if (glm::dot(-toLight, axis) < cosInner || glm::dot(n, toLight) < 0.3f) continue;
+        int blocked = 0;
+        const float d = 0.06f;
+        for (glm::vec3 off : {glm::vec3{0.0f}, glm::vec3{d, 0.0f, 0.0f}, glm::vec3{-d, 0.0f, 0.0f}, glm::vec3{0.0f, 0.0f, d},
+                              glm::vec3{0.0f, 0.0f, -d}})
+            blocked += segment_blocked(casters, x + off + n * 0.01f, lightPos) ? 1 : 0;
+        if (blocked == 5) kind[p] = seen::occluded;
+        if (blocked == 0) kind[p] = seen::reached;
+    }
+
+    // Judged: every occluded pixel, and the reached ones within 12 pixels of an occluded one that
+    // are not dark by their own colour (tile joints).
+    std::vector<bool> isOccluded(kind.size());
+    for (std::size_t p = 0; p < kind.size(); ++p) isOccluded[p] = kind[p] == seen::occluded;
+    const auto toShadow = chessboard_distance(isOccluded, o.extent);
+    std::size_t occluded = 0, occludedDark = 0, reached = 0, reachedLit = 0;
+    std::vector<std::uint8_t> shot(lit.size(), 0);
+    for (std::size_t p = 0; p < kind.size(); ++p) {
+        const int value = std::max({lit[p * 4], lit[p * 4 + 1], lit[p * 4 + 2]});
+        shot[p * 4 + 3] = 255;
+        if (kind[p] == seen::occluded) {
+            ++occluded;
+            occludedDark += value <= 8 ? 1 : 0;
+            shot[p * 4] = 255;
+        } else if (kind[p] == seen::reached && toShadow[p] <= 12 &&
+                   std::max({albedo[p * 4], albedo[p * 4 + 1], albedo[p * 4 + 2]}) >= 50) {
+            ++reached;
+            reachedLit += value >= 40 ? 1 : 0;
+            shot[p * 4 + 1] = 255;
+        }
+    }
+    save_png("shadow_expected_occluded_red_reached_green", shot, o.extent);
+
+    ASSERT_GT(occluded, 1000u) << "the pose puts a large shadow in view";
+    ASSERT_GT(reached, 1000u);
+    EXPECT_GT(static_cast<double>(occludedDark) / occluded, 0.98) << "surfaces hidden from the light stay dark";
+    EXPECT_GT(static_cast<double>(reachedLit) / reached, 0.98) << "surfaces next to the shadow are lit";
+}
+
+// Bloom: the glow of the loudspeakers' rings spreads into the pixels just outside them, which
+// emit nothing themselves; far from every emitter the final image is the lit colour unchanged.
+TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{640, 360};
+    auto app = make_scene_app(o);
+    aim_camera(*app, glm::vec3{0.0f, 1.3f, -9.5f}, glm::vec3{0.0f, 0.6f, -12.0f});
+    app->mCeiling->mVisible = true;
+    const auto final = back_buffer_pixels(run_frame(*app));
+    const auto lit = pixels_of(attachment(*app, 0));
+    const auto bright = pixels_of(attachment(*app, 4));
+    save_png("bloom_final", final, o.extent);
+    save_png("bloom_bright", bright, o.extent);
+
+    // Distances from the bright attachment: to any glow at all, and to strong glow.
+    const std::size_t n = static_cast<std::size_t>(o.extent.width) * o.extent.height;
+    std::vector<bool> glows(n), glowsStrongly(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const int b = std::max({bright[p * 4], bright[p * 4 + 1], bright[p * 4 + 2]});
+        glows[p] = b > 2;
+        glowsStrongly[p] = b >= 128;
+    }
+    const auto toGlow = chessboard_distance(glows, o.extent);
+    const auto toStrongGlow = chessboard_distance(glowsStrongly, o.extent);
+
+    // The ring: 2 to 4 pixels from strong glow, not glowing itself nor next to any glow.
+    std::size_t ring = 0, ringBrighter = 0, far = 0, farSame = 0;
+    double ringGain = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (toGlow[p] > 24) {
+            ++far;
+            bool same = true;
+            for (int c = 0; c < 3; ++c) same = same && std::abs(int(final[p * 4 + c]) - int(lit[p * 4 + c])) <= 1;
+            farSame += same ? 1 : 0;
+        } else if (toGlow[p] >= 2 && toStrongGlow[p] <= 4) {
+            ++ring;
+            const double gain = (final[p * 4] + final[p * 4 + 1] + final[p * 4 + 2] - lit[p * 4] - lit[p * 4 + 1] - lit[p * 4 + 2]) / 3.0;
+            ringGain += gain;
+            ringBrighter += gain >= 3.0 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(ring, 500u) << "the rings are in view";
+    EXPECT_GT(static_cast<double>(ringBrighter) / ring, 0.95) << "the glow spreads past the emitters";
+    EXPECT_GT(ringGain / ring, 6.0);
+    ASSERT_GT(far, n / 2);
+    EXPECT_GT(static_cast<double>(farSame) / far, 0.99) << "away from emitters the lit colour is shown unchanged";
+}
+
+// The program's own start-up on the offscreen device: the models with their shadow flags,
+// visibility and glow, the lights with their shadow-map indices, the animations, a shadow map
+// layer per spotlight; then a frame renders, without validation messages, into all four layers.
+TEST(RenderStartUp, BuildsTheSceneOfTheProgramAndItsFirstFrameRenders)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{320, 180};
+    o.shadowMapSize = 256;
+    auto app = make_started_app(o);
+    auto& a = *app;
+
+    struct row {
+        const char* path;
+        bool castsShadow;
+        bool visible;
+        float glow;
+        std::shared_ptr<Renderable> member;
+    };
+    const glm::vec4 none{0.0f};
+    const row rows[] = {{"assets/scene_base.gltf", true, true, 0.0f, nullptr},
+                        {"assets/ceiling.gltf", true, true, 0.0f, a.mCeiling},
+                        {"assets/wall_right.gltf", true, true, 0.0f, a.mWallRight},
+                        {"assets/wall_left.gltf", true, true, 0.0f, a.mWallLeft},
+                        {"assets/wall_front.gltf", true, true, 0.0f, a.mWallFront},
+                        {"assets/wall_back.gltf", true, true, 0.0f, a.mWallBack},
+                        {"assets/door.gltf", true, true, 0.0f, a.mDoor},
+                        {"assets/sky.gltf", true, true, 1.0f, a.mSky},
+                        {"assets/emissive_sphere.gltf", true, false, 0.0f, a.mBulbModel},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[0]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[1]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[2]},
+                        {"assets/spotlight.gltf", false, true, 0.0f, a.mSpotlightModels[3]},
+                        {"assets/speakers.gltf", true, true, 1.0f, a.mSpeakers}};
+    ASSERT_EQ(a.mRenderables.size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE("renderable " + std::to_string(k));
+        const auto& r = *a.mRenderables[k];
+        EXPECT_EQ(r.mModelPath, rows[k].path);
+        EXPECT_EQ(r.mCastsShadow, rows[k].castsShadow);
+        EXPECT_EQ(r.mVisible, rows[k].visible);
+        EXPECT_EQ(r.mEmissiveColor, rows[k].glow > 0.0f ? glm::vec4{rows[k].glow} : none);
+        EXPECT_FALSE(r.mMeshes.empty()) << "loaded";
+        if (rows[k].member) {
+            EXPECT_EQ(rows[k].member, a.mRenderables[k]);
+        }
+    }
+
+    // Lights: spotlights at 3 to 6 with shadow-map indices 0 to 3, no other light has one.
+    ASSERT_EQ(a.mLights.size(), 17u);
+    ASSERT_EQ(a.mLightRecords.size(), 17u);
+    for (std::size_t j = 0; j < a.mLights.size(); ++j) {
+        SCOPED_TRACE("light " + std::to_string(j));
+        const bool spot = j >= 3 && j <= 6;
+        EXPECT_EQ(a.mLights[j]->mRecord.type, spot ? 3 : 2);
+        EXPECT_EQ(a.mLights[j]->mShadowMapIndex, spot ? static_cast<int>(j) - 3 : -1);
+        if (spot) {
+            EXPECT_EQ(a.mSpotlights[j - 3], a.mLights[j]);
+        }
+    }
+    EXPECT_EQ(a.mShadowLayerCount, 4);
+    // The six time lines, the colour cycle and the four swings; the flight runs on its own.
+    ASSERT_EQ(a.mAnimations.size(), 11u);
+    const std::shared_ptr<gvk::transform> lineTargets[] = {a.mWallLeft, a.mWallRight, a.mWallFront,
+                                                           a.mWallBack, a.mDoor,      a.mSky};
+    for (std::size_t k = 0; k < 6; ++k) {
+        auto* line = dynamic_cast<AnimateableTransform*>(a.mAnimations[k].get());
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->mTargets.size(), 1u);
+        EXPECT_EQ(line->mTargets[0], lineTargets[k]);
+    }
+    EXPECT_NE(dynamic_cast<AnimateableLight*>(a.mAnimations[6].get()), nullptr);
+    ASSERT_NE(a.mCameraPath, nullptr);
+    ASSERT_EQ(a.mCameraPath->mTargets.size(), 1u);
+    EXPECT_EQ(a.mCameraPath->mTargets[0], a.mCamera);
+
+    avk::image_t& shadowMap = a.mShadowMapSamplers.at(0)->get_image_view().get_image();
+    ASSERT_EQ(shadowMap.info().layers, 4u);
+    const int messages = gputest::validation_message_count();
+    run_frame(a);
+    EXPECT_EQ(gputest::validation_message_count(), messages);
+    // Every spotlight stands inside the room: its layer is covered with the room's depth.
+    for (std::uint32_t layer = 0; layer < 4; ++layer) {
+        SCOPED_TRACE("shadow-map layer " + std::to_string(layer));
+        const auto bytes = avk::read_back(shadowMap, gputest::queue(), layer, vk::ImageAspectFlagBits::eDepth);
+        std::vector<float> depth(bytes.size() / sizeof(float));
+        std::memcpy(depth.data(), bytes.data(), depth.size() * sizeof(float));
+        const auto covered = std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; });
+        EXPECT_GT(static_cast<double>(covered) / depth.size(), 0.9);
+    }
 }

@@ -16,54 +16,31 @@ void use_back_buffers(vk::Extent2D extent)
     wnd.create_offscreen_back_buffers(extent, vk::Format::eR8G8B8A8Unorm, 2);
 }
 
-std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& o)
+void release_app::operator()(glimmerhold_app* app) const
+{
+    delete app;
+    gputest::finish_gpu_work();
+}
+
+scene_app make_started_app(const scene_options& o)
 {
     use_back_buffers(o.extent);
-    auto& ctx = gputest::context();
-    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa);
-    app->mDescriptorCache = ctx.create_descriptor_cache();
-    app->mCamera = std::make_shared<gvk::quake_camera>();
-
-    struct row {
-        const char* path;
-        bool castsShadow;
-    };
-    const row rows[] = {{"assets/scene_base.gltf", true}, {"assets/ceiling.gltf", true},      {"assets/wall_right.gltf", true},
-                        {"assets/wall_left.gltf", true},  {"assets/wall_front.gltf", true},   {"assets/wall_back.gltf", true},
-                        {"assets/door.gltf", true},       {"assets/sky.gltf", true},          {"assets/emissive_sphere.gltf", true},
-                        {"assets/spotlight.gltf", false}, {"assets/spotlight.gltf", false},   {"assets/spotlight.gltf", false},
-                        {"assets/spotlight.gltf", false}, {"assets/speakers.gltf", true}};
-    for (const auto& r : rows) app->mRenderables.push_back(std::make_shared<Renderable>(r.path, r.castsShadow));
-    auto& rs = app->mRenderables;
-    app->mCeiling = rs[1];
-    app->mSky = rs[7];
-    app->mSky->mEmissiveColor = glm::vec4{1.0f};
-    app->mBulbModel = rs[8];
-    app->mBulbModel->mVisible = false;
-    for (int k = 0; k < 4; ++k) app->mSpotlightModels[k] = rs[9 + k];
-    app->mSpeakers = rs[13];
-    app->mSpeakers->mEmissiveColor = glm::vec4{1.0f};
-
-    app->load_models();
-    auto upload = [] { return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler()); };
-    app->mLightSphere = std::make_unique<LightSphere>(0.5f, 32, 16, upload);
-    app->mCameraBuffer = avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
-                                                  avk::uniform_buffer_meta::create_from_size(sizeof(CameraUniforms)));
-    app->mBlurParamsBuffer = avk::make_uniform_buffer(avk::memory_usage::device, {},
-                                                      avk::uniform_buffer_meta::create_from_size(sizeof(BlurParams)));
-    (void)app->mBlurParamsBuffer->fill(&app->mBlurParams, upload());
-    app->mLightShow = std::make_unique<LightShow>(10, app->mBulbModel);
-    app->setup_lights();
+    scene_app app{new glimmerhold_app(gputest::queue(), o.ambient, o.shadowMapSize, o.msaa)};
+    app->build_scene();
     if (o.adjustLights) o.adjustLights(*app);
-    app->setup_framebuffers();
+    app->setup_rendering();
+    gputest::finish_gpu_work();
+    return app;
+}
 
+scene_app make_scene_app(const scene_options& o)
+{
+    auto app = make_started_app(o);
     app->mCamera->set_translation(glm::vec3{0.0f, 1.5f, 0.0f});
-    app->mCamera->configure_perspective(1.0471976f, gputest::main_window().window_aspect(), 0.3f, 1000.0f);
     // As the first update: the ceiling is hidden while the camera is at z >= -2.
     app->mCeiling->mVisible = false;
     for (auto& a : app->mAnimations) a->animate(0.0);
     app->mLightShow->update(0.0, 0.5f);
-    gputest::finish_gpu_work();
     return app;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The real scene on the offscreen device, set up as the program's start-up does (models, light
-// volume, uniform buffers, light show, lights, render targets and pipelines), with back buffers of
-// the size under test, and whole frames run as the main loop runs them.
+// The real scene on the offscreen device, set up by the program's own start-up steps (everything
+// but the loop and the sound), with back buffers of the size under test, and whole frames run as
+// the main loop runs them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,9 +25,20 @@ struct scene_options {
     std::function<void(glimmerhold_app&)> adjustLights;
 };
 
-// The application with everything render() needs, camera at the flight's first pose (0, 1.5, 0)
-// looking along -z, every animation stepped once with delta 0 as the first update does.
-std::unique_ptr<glimmerhold_app> make_scene_app(const scene_options& options);
+// Deletes the application, then waits for the device and frees the command buffers the main
+// window still holds.
+struct release_app {
+    void operator()(glimmerhold_app* app) const;
+};
+using scene_app = std::unique_ptr<glimmerhold_app, release_app>;
+
+// The application after the program's own start-up steps up to the loop and the sound, which a
+// test has neither of: scene built, render targets and pipelines made, no update run yet.
+scene_app make_started_app(const scene_options& options);
+
+// The started application as its first update leaves it: camera at the flight's first pose
+// (0, 1.5, 0) looking along -z, every animation stepped once with delta 0.
+scene_app make_scene_app(const scene_options& options);
 
 // One frame: fence and back buffer, the application's render, the framework's closing submission;
 // waits for the device. Returns the index of the back buffer the frame went to.
