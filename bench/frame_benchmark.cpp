@@ -1,87 +1,318 @@
-// Frame-time benchmark: runs the demo for a fixed number of frames at 1600x900 and prints the
-// frame time (median, min, max), the time from start to the fourth frame, and the peak memory.
+// Frame-time benchmark: renders frozen frames of the real scene (demo time, beat and camera fixed at
+// chosen times) on an offscreen device, each alternated with the same frame built from trivial
+// shaders (the floor: same passes, draws and barriers, constant G-buffer fill, a constant colour
+// for every lit screen). The ratio project/floor is what counts: the machine's load hits both alike.
+// Times are per frame, wall clock and process CPU (the driver's worker threads run in this process).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
-#include <GLFW/glfw3.h>
 #include <sys/resource.h>
 #include "avk/errors.hpp"
 #include "glimmerhold_app.hpp"
-#include "gvk/composition.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
-#include "gvk/imgui_manager.hpp"
-#include "gvk/run_application.hpp"
+#include "settings.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-class frame_meter : public gvk::invokee {
-public:
-    frame_meter(int frames, clock_type::time_point start) : mFrames{frames}, mStart{start} {}
-    int execution_order() const override { return 1000000; }  // after everything else
-    void update() override
-    {
-        auto now = clock_type::now();
-        ++mCount;
-        if (mCount == 4) mToFourth = std::chrono::duration<double, std::milli>(now - mStart).count();
-        if (mCount > 4) mTimes.push_back(std::chrono::duration<double, std::milli>(now - mLast).count());
-        mLast = now;
-        if (static_cast<int>(mTimes.size()) >= mFrames) gvk::current_composition()->stop();
-    }
-    std::vector<double> mTimes;
-    double mToFourth = 0.0;
-
-private:
-    int mFrames;
-    int mCount = 0;
-    clock_type::time_point mStart, mLast;
+struct options {
+    int width = 1600;
+    int height = 900;
+    int shadowMapSize = 2048;
+    std::vector<int> msaa{1};
+    std::vector<double> times{25.0, 45.0, 80.0};
+    int frames = 5;
+    bool passes = true;
+    fs::path baseline;  // run folder of a build to compare with (its shaders/)
 };
+
+const char* const kUsage =
+    "usage: frame_benchmark [--width W] [--height H] [--shadow S] [--msaa 1,4] [--times 25,45,80]\n"
+    "                       [--frames N] [--no-passes] [--baseline FOLDER]\n"
+    "Defaults: width, height, shadow size and msaa from assets/settings.ini; times 25,45,80 s; 5 frames.\n"
+    "--baseline: a run folder whose shaders/ holds another build's shaders, measured alongside.\n";
+
+template <typename T>
+std::vector<T> parse_list(const std::string& text)
+{
+    std::vector<T> out;
+    std::stringstream in{text};
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::stringstream one{item};
+        T value{};
+        if (!(one >> value)) throw std::invalid_argument("not a number list: " + text);
+        out.push_back(value);
+    }
+    if (out.empty()) throw std::invalid_argument("empty list");
+    return out;
+}
+
+options parse_options(int argc, char** argv)
+{
+    options o;
+    const settings s = load_settings("assets/settings.ini", std::cerr);
+    o.width = s.width;
+    o.height = s.height;
+    o.shadowMapSize = s.shadowMapSize;
+    o.msaa = {s.msaa};
+    for (int k = 1; k < argc; ++k) {
+        const std::string a = argv[k];
+        auto value = [&]() -> std::string {
+            if (k + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+            return argv[++k];
+        };
+        if (a == "--width") o.width = std::stoi(value());
+        else if (a == "--height") o.height = std::stoi(value());
+        else if (a == "--shadow") o.shadowMapSize = std::stoi(value());
+        else if (a == "--msaa") o.msaa = parse_list<int>(value());
+        else if (a == "--times") o.times = parse_list<double>(value());
+        else if (a == "--frames") o.frames = std::max(1, std::stoi(value()));
+        else if (a == "--no-passes") o.passes = false;
+        else if (a == "--baseline") o.baseline = fs::absolute(value());
+        else throw std::invalid_argument("unknown option " + a);
+    }
+    if (o.width <= 0 || o.height <= 0) throw std::invalid_argument("the size must be positive");
+    return o;
+}
+
+double process_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double wall_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct sample {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+struct summary {
+    double median = 0.0, min = 0.0, max = 0.0;
+};
+
+summary summarize(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// A run folder of another build (the floor, a baseline): its own shaders/, where any shader it
+// lacks is linked from the program's, and assets/ linked.
+void prepare_run_folder(const fs::path& runFolder, const fs::path& folder)
+{
+    fs::create_directories(folder / "shaders");
+    if (!fs::exists(folder / "assets")) fs::create_directory_symlink(fs::absolute(runFolder / "assets"), folder / "assets");
+    for (const auto& entry : fs::directory_iterator(runFolder / "shaders")) {
+        if (entry.path().extension() != ".spv") continue;
+        const fs::path target = folder / "shaders" / entry.path().filename();
+        if (!fs::exists(target)) fs::create_symlink(fs::absolute(entry.path()), target);
+    }
+}
+
+// One frame as the main loop runs it: fence and back buffer, the application's render, the
+// framework's closing submission; then waits for the device so that the frame's work is done.
+sample timed_frame(glimmerhold_app& app)
+{
+    auto& wnd = *gvk::framework_context().main_window();
+    const double w0 = wall_ms();
+    const double c0 = process_cpu_ms();
+    wnd.sync_before_render();
+    app.render();
+    wnd.render_frame_end();
+    gvk::framework_context().device().waitIdle();
+    return {wall_ms() - w0, process_cpu_ms() - c0};
+}
+
+// The application with its scene and render set-up, its shaders from `folder`, the flight running
+// and no music (the beat follows the run time, so a demo time fixes it).
+std::unique_ptr<glimmerhold_app> make_app(avk::queue& queue, const options& o, int msaa, const fs::path& folder,
+                                          double* startupMs)
+{
+    const fs::path back = fs::current_path();
+    fs::current_path(folder);
+    const double w0 = wall_ms();
+    auto app = std::make_unique<glimmerhold_app>(queue, 0.0f, o.shadowMapSize, msaa);
+    app->build_scene();
+    app->setup_rendering();
+    app->mCameraPathActive = true;
+    fs::current_path(back);
+    for (int f = 0; f < 4; ++f) {
+        app->update_frame(1.0 / 60.0);
+        timed_frame(*app);
+    }
+    if (startupMs) *startupMs = wall_ms() - w0;
+    return app;
+}
+
+// Steps the application's time lines in frames of 1/60 s until the demo time `t`.
+void advance_to(glimmerhold_app& app, double t)
+{
+    while (app.mTotalTime + 1e-9 < t) app.update_frame(std::min(1.0 / 60.0, t - app.mTotalTime));
+}
+
+// One build measured: its name, its run folder and its application.
+struct build {
+    std::string name;
+    fs::path folder;
+    std::unique_ptr<glimmerhold_app> app;
+    std::vector<double> wall, cpu;
+};
+
+// Frames of every build, alternated so that changes in the machine's load hit all alike.
+void measure_alternating(std::vector<build>& builds, int frames)
+{
+    for (auto& b : builds) {
+        b.wall.clear();
+        b.cpu.clear();
+        timed_frame(*b.app);  // unmeasured: the frozen state's first upload
+    }
+    for (int f = 0; f < frames; ++f)
+        for (auto& b : builds) {
+            const sample s = timed_frame(*b.app);
+            b.wall.push_back(s.wall);
+            b.cpu.push_back(s.cpu);
+        }
+}
+
+void print_cell(const summary& s) { std::printf(" %8.1f [%7.1f-%7.1f] |", s.median, s.min, s.max); }
+
+int run(const options& o)
+{
+    auto& ctx = gvk::framework_context();
+    auto* wnd = ctx.create_window("offscreen");
+    auto& queue = ctx.create_queue({}, avk::queue_selection_preference::versatile_queue, nullptr, 0.5f);
+    wnd->add_queue_family_ownership(queue);
+    wnd->set_present_queue(queue);
+    ctx.initialize_offscreen("Glimmerhold benchmark", [](const std::string& m) { std::cerr << "Vulkan: " << m << "\n"; },
+                             false);
+    wnd->create_offscreen_back_buffers(vk::Extent2D{static_cast<std::uint32_t>(o.width), static_cast<std::uint32_t>(o.height)},
+                                       vk::Format::eR8G8B8A8Unorm, 2);
+
+    const fs::path runFolder = fs::current_path();
+    std::vector<std::pair<std::string, fs::path>> folders{{"project", runFolder}};
+    if (!o.baseline.empty()) {
+        prepare_run_folder(runFolder, o.baseline);
+        folders.emplace_back("baseline", o.baseline);
+    }
+    folders.emplace_back("floor", runFolder / "bench" / "floor");
+    prepare_run_folder(runFolder, folders.back().second);
+
+    std::printf("Frozen frames at %dx%d, shadow maps %d, %d frames per time; the builds alternate frame by frame.\n",
+                o.width, o.height, o.shadowMapSize, o.frames);
+    std::printf("Per frame: median [min-max] in ms, wall clock and process CPU time.\n\n");
+    std::vector<std::string> summaryLines;
+    for (int msaa : o.msaa) {
+        std::vector<build> builds;
+        std::vector<double> startup;
+        for (const auto& [name, folder] : folders) {
+            double ms = 0.0;
+            builds.push_back({name, folder, make_app(queue, o, msaa, folder, &ms), {}, {}});
+            startup.push_back(ms);
+        }
+        std::printf("msaa %d (device samples %d); start-up to the fourth frame (ms):", msaa,
+                    static_cast<int>(builds[0].app->mSampleCount));
+        for (std::size_t b = 0; b < builds.size(); ++b) std::printf(" %s %.0f", builds[b].name.c_str(), startup[b]);
+        std::printf("\n\n| time (s) | build    |        wall ms (median [min-max]) |         CPU ms (median [min-max]) |\n");
+        std::printf("|----------|----------|-----------------------------------|-----------------------------------|\n");
+        std::vector<double> sumWall(builds.size()), sumCpu(builds.size());
+        std::vector<std::string> splits;
+        for (double t : o.times) {
+            for (auto& b : builds) advance_to(*b.app, t);
+            measure_alternating(builds, o.frames);
+            std::vector<double> full(builds.size());
+            for (std::size_t b = 0; b < builds.size(); ++b) {
+                const summary w = summarize(builds[b].wall), c = summarize(builds[b].cpu);
+                std::printf("| %8.1f | %-8s |        ", t, builds[b].name.c_str());
+                print_cell(w);
+                std::printf("       ");
+                print_cell(c);
+                std::printf("\n");
+                sumWall[b] += w.median;
+                sumCpu[b] += c.median;
+                full[b] = c.median;
+            }
+            if (o.passes) {
+                // Diagnostic split by the single-light mode: the frame without light volumes (shadow
+                // pass, G-buffer, ambient, bloom, composite), and the light volumes as the rest.
+                for (auto& b : builds) {
+                    b.app->mSingleLight = true;
+                    b.app->mSingleLightIndex = -1;
+                }
+                measure_alternating(builds, o.frames);
+                int volumes = 0;
+                for (const auto& l : builds[0].app->mLights) volumes += l->mActive ? 1 : 0;
+                for (std::size_t b = 0; b < builds.size(); ++b) {
+                    builds[b].app->mSingleLight = false;
+                    const double base = summarize(builds[b].cpu).median;
+                    char line[200];
+                    std::snprintf(line, sizeof line, "| %8.1f | %-8s | %14.1f | %15.1f | %13.1f |", t, builds[b].name.c_str(),
+                                  base, full[b] - base, (full[b] - base) / std::max(volumes, 1));
+                    splits.push_back(line);
+                }
+            }
+        }
+        if (!splits.empty()) {
+            std::printf("\nCPU ms by part (medians; the light volumes are the full frame less the frame without them):\n\n");
+            std::printf("| time (s) | build    | without volumes | light volumes | per volume |\n");
+            std::printf("|----------|----------|----------------|-----------------|---------------|\n");
+            for (const auto& l : splits) std::printf("%s\n", l.c_str());
+        }
+        std::printf("\n");
+        const std::size_t floorIndex = builds.size() - 1;
+        for (std::size_t b = 0; b < floorIndex; ++b) {
+            char line[200];
+            std::snprintf(line, sizeof line, "msaa %d%s: ratio to floor %.2fx (CPU time), %.2fx (wall time)", msaa,
+                          b == 0 ? "" : (" " + builds[b].name).c_str(), sumCpu[b] / sumCpu[floorIndex],
+                          sumWall[b] / sumWall[floorIndex]);
+            summaryLines.push_back(line);
+        }
+        builds.clear();
+        ctx.device().waitIdle();
+        wnd->release_all_command_buffers();
+    }
+    for (const auto& l : summaryLines) std::printf("%s\n", l.c_str());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    auto start = clock_type::now();
-    frame_meter meter{frames, start};
+    options o;
     try {
-        auto* wnd = gvk::framework_context().create_window("Glimmerhold");
-        wnd->set_resolution({1600, 900});
-        wnd->set_is_resizable(false);
-        wnd->set_presentaton_mode(gvk::presentation_mode::mailbox);
-        wnd->set_number_of_concurrent_frames(1);
-        wnd->open();
-        auto& q = gvk::framework_context().create_queue({}, avk::queue_selection_preference::versatile_queue, wnd, 0.5f);
-        wnd->add_queue_family_ownership(q);
-        wnd->set_present_queue(q);
-        glimmerhold_app app(q, 0.0f, 2048, 1);
-        gvk::imgui_manager ui(q, "imgui");
-        gvk::run_application("Glimmerhold", wnd, app, ui, meter);
-    } catch (gvk::runtime_error&) {
-        return 1;
-    } catch (avk::runtime_error&) {
-        return 1;
-    } catch (gvk::logic_error&) {
-        return 1;
-    } catch (avk::logic_error&) {
-        return 1;
+        o = parse_options(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n%s", e.what(), kUsage);
+        return 2;
     }
-    auto t = meter.mTimes;
-    if (t.empty()) return 1;
-    std::sort(t.begin(), t.end());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("| measure                      | value      |\n");
-    std::printf("|------------------------------|------------|\n");
-    std::printf("| frames measured              | %10zu |\n", t.size());
-    std::printf("| frame time median (ms)       | %10.2f |\n", t[t.size() / 2]);
-    std::printf("| frame time min (ms)          | %10.2f |\n", t.front());
-    std::printf("| frame time max (ms)          | %10.2f |\n", t.back());
-    std::printf("| start to fourth frame (ms)   | %10.1f |\n", meter.mToFourth);
-    std::printf("| peak memory (MiB)            | %10.1f |\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    try {
+        return run(o);
+    } catch (gvk::runtime_error&) {
+    } catch (avk::runtime_error&) {
+    } catch (gvk::logic_error&) {
+    } catch (avk::logic_error&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+    }
+    return 1;
 }

@@ -66,16 +66,19 @@ vec3 shade(Surface s, vec3 toLight, vec3 toEye, vec3 lightColor)
     return lightColor * (s.albedo * nl + vec3(highlight));
 }
 
-// Spot cone: 1 inside the inner cone, 0 outside the outer one, shaped by falloff between.
-float spot_cone(GpuLight light, vec3 fromLight)
-{
-    vec3 axis = normalize(light.direction.xyz);
-    float c = dot(fromLight, axis);
-    float width = max(light.cosHalfInnerAngle - light.cosHalfOuterAngle, 1e-4);
-    float t = clamp((c - light.cosHalfOuterAngle) / width, 0.0, 1.0);
-    t = t * t * (3.0 - 2.0 * t);
-    return pow(t, max(light.falloff, 1e-3));
-}
+// The values of one light that are the same at every pixel, worked out once per vertex by
+// light.vert (light_constants) and handed to the fragment stage as flat inputs.
+struct LightConstants {
+    vec3 color;          // colour * intensity
+    float radius;        // where the light volume ends
+    vec3 position;
+    float edgeWidth;     // the last fifth of the volume, over which the light fades out
+    vec3 attenuation;    // constant, linear, quadratic
+    vec3 axis;           // unit pointing direction (spotlights)
+    float cosOuter;      // cosine of the half outer cone angle
+    float coneWidth;     // cosine difference of the inner and outer cone borders
+    float falloff;       // exponent of the cone's shaping
+};
 
 // Distance at which the light volume ends: half the distance at which the attenuated
 // brightest channel falls to 1/256 (the program scales the volume that way).
@@ -90,19 +93,42 @@ float volume_radius(GpuLight light)
     return disc > 0.0 ? (sqrt(disc) - a.y) / (a.z + a.z) * 0.5 : 0.0;
 }
 
+LightConstants light_constants(GpuLight light)
+{
+    LightConstants c;
+    c.color = light.color.rgb;
+    c.radius = volume_radius(light);
+    c.position = light.position.xyz;
+    c.edgeWidth = max(c.radius * 0.2, 1e-4);
+    c.attenuation = light.attenuation;
+    c.axis = normalize(light.direction.xyz);
+    c.cosOuter = light.cosHalfOuterAngle;
+    c.coneWidth = max(light.cosHalfInnerAngle - light.cosHalfOuterAngle, 1e-4);
+    c.falloff = max(light.falloff, 1e-3);
+    return c;
+}
+
+// Spot cone: 1 inside the inner cone, 0 outside the outer one, shaped by falloff between.
+float spot_cone(LightConstants light, vec3 fromLight)
+{
+    float c = dot(fromLight, light.axis);
+    float t = clamp((c - light.cosOuter) / light.coneWidth, 0.0, 1.0);
+    t = t * t * (3.0 - 2.0 * t);
+    return pow(t, light.falloff);
+}
+
 // Gain on every light's contribution: the scene's light colours peak at 1, and the room
 // lights of 0.3 would otherwise leave walls a few metres away nearly black.
 const float LIGHT_GAIN = 1.5;
 
 // Point-light contribution at a surface: attenuation 1 / (c + l*d + q*d*d), faded out over
 // the last fifth of the light volume so that its border leaves no seam.
-vec3 point_light(GpuLight light, Surface s, vec3 eye, out vec3 toLight, out float dist)
+vec3 point_light(LightConstants light, Surface s, vec3 eye, out vec3 toLight, out float dist)
 {
-    vec3 d = light.position.xyz - s.position;
+    vec3 d = light.position - s.position;
     dist = length(d);
     toLight = d / max(dist, 1e-5);
-    float radius = volume_radius(light);
-    float edge = clamp((radius - dist) / max(radius * 0.2, 1e-4), 0.0, 1.0);
+    float edge = clamp((light.radius - dist) / light.edgeWidth, 0.0, 1.0);
     vec3 toEye = normalize(eye - s.position);
-    return shade(s, toLight, toEye, light.color.rgb) * (attenuation_at(light.attenuation, dist) * edge * LIGHT_GAIN);
+    return shade(s, toLight, toEye, light.color) * (attenuation_at(light.attenuation, dist) * edge * LIGHT_GAIN);
 }

@@ -2,12 +2,13 @@
 #extension GL_GOOGLE_include_directive : require
 #include "common.glsl"
 
-// Light volume of one point light or spotlight; hands its light index and shadow-map
-// index to the fragment stage.
+// Light volume of one point light or spotlight; hands its light index, shadow-map index and the
+// light's per-pixel constants to the fragment stage.
 
 layout(location = 0) in vec3 inPosition;
 
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
+layout(set = 1, binding = 0) readonly buffer LightBuffer { GpuLight lights[]; };
 
 layout(push_constant) uniform LightVolumePushConstants {
     mat4 model;
@@ -17,10 +18,22 @@ layout(push_constant) uniform LightVolumePushConstants {
 
 layout(location = 0) flat out int outLightIndex;
 layout(location = 1) flat out int outShadowMapIndex;
+// The light's per-pixel constants (LightConstants, packed by pack_light_constants).
+layout(location = 2) flat out vec4 outLightColorRadius;
+layout(location = 3) flat out vec4 outLightPositionEdge;
+layout(location = 4) flat out vec4 outLightAttenuation;
+layout(location = 5) flat out vec4 outLightAxisCosOuter;
+layout(location = 6) flat out vec2 outLightConeWidthFalloff;
 
 void main()
 {
     outLightIndex = pc.lightIndex;
     outShadowMapIndex = pc.shadowMapIndex;
+    LightConstants c = light_constants(lights[pc.lightIndex]);
+    outLightColorRadius = vec4(c.color, c.radius);
+    outLightPositionEdge = vec4(c.position, c.edgeWidth);
+    outLightAttenuation = vec4(c.attenuation, 0.0);
+    outLightAxisCosOuter = vec4(c.axis, c.cosOuter);
+    outLightConeWidthFalloff = vec2(c.coneWidth, c.falloff);
     gl_Position = camera.viewProjection * (pc.model * vec4(inPosition, 1.0));
 }

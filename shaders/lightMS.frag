@@ -2,7 +2,10 @@
 #extension GL_GOOGLE_include_directive : require
 #include "common.glsl"
 
-// One point light on multisampled G-buffer targets: every sample is shaded and the
+layout(early_fragment_tests) in;
+
+// One point light on multisampled G-buffer targets. Where the samples of a pixel hold the same
+// surface (everywhere but on edges) it is shaded once; otherwise every sample is shaded and the
 // results averaged.
 
 layout(constant_id = 0) const int SAMPLE_COUNT = 4;
@@ -11,25 +14,37 @@ layout(input_attachment_index = 0, set = 0, binding = 0) uniform subpassInputMS 
 layout(input_attachment_index = 1, set = 1, binding = 1) uniform subpassInputMS gPosition;
 layout(input_attachment_index = 2, set = 2, binding = 2) uniform subpassInputMS gNormal;
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
-layout(set = 1, binding = 0) readonly buffer LightBuffer { GpuLight lights[]; };
 
-layout(location = 0) flat in int inLightIndex;
 layout(location = 1) flat in int inShadowMapIndex; // point lights have none
+layout(location = 2) flat in vec4 inLightColorRadius;
+layout(location = 3) flat in vec4 inLightPositionEdge;
+layout(location = 4) flat in vec4 inLightAttenuation;
+layout(location = 5) flat in vec4 inLightAxisCosOuter;
+layout(location = 6) flat in vec2 inLightConeWidthFalloff;
 
 layout(location = 0) out vec4 outColor;
 
 void main()
 {
+    LightConstants light = LightConstants(inLightColorRadius.rgb, inLightColorRadius.w, inLightPositionEdge.xyz,
+                                          inLightPositionEdge.w, inLightAttenuation.xyz, inLightAxisCosOuter.xyz,
+                                          inLightAxisCosOuter.w, inLightConeWidthFalloff.x, inLightConeWidthFalloff.y);
     vec3 sum = vec3(0.0);
-    if (inShadowMapIndex < 0) {
-        for (int i = 0; i < SAMPLE_COUNT; ++i) {
-            Surface s = unpack_surface(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
-            if (s.present) {
-                vec3 toLight;
-                float dist;
-                sum += point_light(lights[inLightIndex], s, camera.position.xyz, toLight, dist);
-            }
+    vec4 a1 = subpassLoad(gAlbedo, 0);
+    vec4 a2 = subpassLoad(gPosition, 0);
+    vec4 a3 = subpassLoad(gNormal, 0);
+    bool same = true;
+    for (int i = 1; i < SAMPLE_COUNT; ++i) {
+        same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
+    }
+    int shaded = same ? 1 : SAMPLE_COUNT;
+    for (int i = 0; i < shaded; ++i) {
+        Surface s = unpack_surface(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
+        if (s.present && inShadowMapIndex < 0) {
+            vec3 toLight;
+            float dist;
+            sum += point_light(light, s, camera.position.xyz, toLight, dist);
         }
     }
-    outColor = vec4(sum / float(SAMPLE_COUNT), 0.0);
+    outColor = vec4(same ? sum : sum / float(SAMPLE_COUNT), 0.0);
 }

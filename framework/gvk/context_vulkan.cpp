@@ -203,10 +203,10 @@ void context_vulkan::initialize(const std::string& applicationName)
 }
 
 void context_vulkan::initialize_offscreen(const std::string& applicationName,
-                                          std::function<void(const std::string&)> onValidationMessage)
+                                          std::function<void(const std::string&)> onValidationMessage, bool validation)
 {
     mOnValidationMessage = std::move(onValidationMessage);
-    create_instance(applicationName, true);
+    create_instance(applicationName, validation);
     create_device();
 }
 

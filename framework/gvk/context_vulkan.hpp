@@ -35,10 +35,11 @@ public:
     // Makes the instance (with the application name), the surfaces, the device with the requested
     // queues, and the windows' swap chains.
     void initialize(const std::string& applicationName);
-    // Offscreen variant (no surfaces): the validation layer is enabled and every validation message
-    // goes to `onValidationMessage`. A window object made before still serves for command-buffer
-    // lifetimes.
-    void initialize_offscreen(const std::string& applicationName, std::function<void(const std::string&)> onValidationMessage);
+    // Offscreen variant (no surfaces): the validation layer is enabled (unless `validation` is off, for
+    // measuring) and every validation message goes to `onValidationMessage`. A window object made
+    // before still serves for command-buffer lifetimes.
+    void initialize_offscreen(const std::string& applicationName, std::function<void(const std::string&)> onValidationMessage,
+                              bool validation = true);
     bool is_initialized() const { return static_cast<bool>(mDevice); }
     // Destroys everything (after the device is idle). Safe to call more than once.
     void finalize();

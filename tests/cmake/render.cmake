@@ -18,3 +18,10 @@ add_executable(gpu_shader ${CMAKE_SOURCE_DIR}/tests/gpu/shader_validation_test.c
 target_link_libraries(gpu_shader PRIVATE avk gpu_test_support)
 add_dependencies(gpu_shader shaders)
 gtest_discover_tests(gpu_shader WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)
+# Frozen frames of the real scene against the reference images in tests/reference/.
+add_executable(gpu_reference ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
+  ${CMAKE_SOURCE_DIR}/tests/gpu/render_reference_test.cpp)
+target_link_libraries(gpu_reference PRIVATE glimmerhold_app gpu_test_support)
+target_compile_definitions(gpu_reference PRIVATE REFERENCE_DIR="${CMAKE_SOURCE_DIR}/tests/reference")
+add_dependencies(gpu_reference run_folder shaders)
+gtest_discover_tests(gpu_reference WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS gpu DISCOVERY_TIMEOUT 60)

@@ -56,11 +56,11 @@ G_OUTPUTS = {0: "vec4", 1: "vec4", 2: "vec4", 3: "vec4"}
 
 
 def light_frag(ms, spot):
-    req = [subpass(0, ms), subpass(1, ms), subpass(2, ms), ssbo(1, 0, GPU_LIGHT)]
+    req = [subpass(0, ms), subpass(1, ms), subpass(2, ms)]
     if spot:
         req += [ssbo(2, 0, MATRIX, "mat4"), sampler(3, 3, "sampler2DArrayShadow")]
     return {"stage": "frag", "outputs": {0: "vec4"}, "required": dict(req),
-            "allowed": dict([ubo(0, 1, CAMERA)]), "specialization": ms}
+            "allowed": dict([ubo(0, 1, CAMERA), ssbo(1, 0, GPU_LIGHT)]), "specialization": ms}
 
 
 def screen_frag(ms):
@@ -79,8 +79,8 @@ EXPECTED = {
                                            "required": dict([ubo(0, 1, CAMERA)]),
                                            "allowed": dict([ssbo(1, 0, MATERIAL)])},
     "gbuffer.frag": {"stage": "frag", "outputs": G_OUTPUTS,
-                     "required": dict([sampler(0, 0, "sampler2D", SIZED_ARRAY), ssbo(1, 0, MATERIAL)]),
-                     "allowed": dict([ubo(0, 1, CAMERA)])},
+                     "required": dict([sampler(0, 0, "sampler2D", SIZED_ARRAY)]),
+                     "allowed": dict([ubo(0, 1, CAMERA), ssbo(1, 0, MATERIAL)])},
     "irrlicht.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": BULB_PC,
                       "required": dict([ubo(0, 1, CAMERA)])},
     "irrlicht.frag": {"stage": "frag", "outputs": G_OUTPUTS},
@@ -290,10 +290,13 @@ def check_shader(name, refl, want):
 
 
 def check_stage_link(vert, vrefl, frag, frefl):
+    """Every fragment input is written by the vertex stage at its location, with its type (the
+    vertex stage may write more than one fragment shader of the pipeline family reads)."""
     outs = {o["location"]: o["type"] for o in vrefl.get("outputs", [])}
     ins = {i["location"]: i["type"] for i in frefl.get("inputs", [])}
-    if outs != ins:
-        return ["%s -> %s: vertex outputs %s do not match fragment inputs %s" % (vert, frag, outs, ins)]
+    unmatched = {loc: t for loc, t in ins.items() if outs.get(loc) != t}
+    if unmatched:
+        return ["%s -> %s: fragment inputs %s are not vertex outputs (vertex outputs %s)" % (vert, frag, unmatched, outs)]
     return []
 
 
@@ -321,7 +324,7 @@ def first(items, pred):
 
 
 def mutate_binding(r):
-    first(r["gbuffer.frag"]["ssbos"], lambda s: True)["binding"] = 1
+    first(r["transform_and_pass_pos_nrm_uv.vert"]["ssbos"], lambda s: True)["binding"] = 1
 
 
 def mutate_set(r):
@@ -336,7 +339,7 @@ def mutate_push_size(r):
 
 
 def mutate_light_type_offset(r):
-    refl = r["light.frag"]
+    refl = r["light.vert"]
     for s in refl["ssbos"]:
         element = refl["types"][s["type"]]["members"][0]
         for m in refl["types"][element["type"]]["members"]:
@@ -377,7 +380,7 @@ def mutate_stage(r):
 
 
 def mutate_link(r):
-    r["light.vert"]["outputs"].pop()
+    r["light.vert"]["outputs"].remove(first(r["light.vert"]["outputs"], lambda o: o["location"] == 1))
 
 
 def mutate_missing_file(r):
@@ -390,7 +393,7 @@ def mutate_camera_size(r):
 
 
 def mutate_material_stride(r):
-    refl = r["gbuffer.frag"]
+    refl = r["transform_and_pass_pos_nrm_uv.vert"]
     block = refl["types"][refl["ssbos"][0]["type"]]
     block["members"][0]["array_stride"] = 416
 
