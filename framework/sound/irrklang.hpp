@@ -87,6 +87,7 @@ public:
 
 // Creates the engine on the default output device (or the one `device_id` names). Null when no
 // output can be opened, when `driver` is not a known driver or when `version` is not version_text.
+// What the sound libraries log on standard error while the device is opened is not shown.
 ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver = automatic_driver, int options = option::defaults,
                                    const char* device_id = nullptr, const char* version = version_text);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -268,8 +269,13 @@ TEST(SoundEngine, CreationChecksDriverVersionAndDevice)
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("driver ") + std::to_string(r.driver) + ", device " + (r.device ? r.device : "null") +
                      ", version " + (r.version ? r.version : "null"));
+        // The sound libraries write nothing on standard error, and what the program writes there
+        // afterwards still arrives.
+        testing::internal::CaptureStderr();
         irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(
             static_cast<irrklang::E_SOUND_OUTPUT_DRIVER>(r.driver), 0x1D, r.device, r.version);
+        std::fputs("the program's own line\n", stderr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "the program's own line\n");
         EXPECT_EQ(engine != nullptr, r.opens);
         if (engine != nullptr) {
             EXPECT_STREQ(engine->output_device_name(), "Wave File Writer");
