@@ -5,6 +5,8 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,39 @@ void to_al(vec3 v, ALfloat out[3])
     out[1] = v.y;
     out[2] = -v.z;
 }
+
+// While a device is opened, OpenAL Soft and the system's sound libraries it loads (ALSA, a sound
+// server's client) log every back end that fails to standard error. Those lines are not the
+// program's: standard error points at /dev/null for that time and is given back afterwards.
+class quiet_standard_error {
+public:
+    quiet_standard_error()
+    {
+        std::fflush(stderr);
+        mSaved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mSaved >= 0 && null_fd >= 0) {
+            dup2(null_fd, STDERR_FILENO);
+        }
+        if (null_fd >= 0) {
+            close(null_fd);
+        }
+    }
+    ~quiet_standard_error()
+    {
+        if (mSaved < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        dup2(mSaved, STDERR_FILENO);
+        close(mSaved);
+    }
+    quiet_standard_error(const quiet_standard_error&) = delete;
+    quiet_standard_error& operator=(const quiet_standard_error&) = delete;
+
+private:
+    int mSaved = -1;
+};
 
 vec3 cross(vec3 a, vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float length(vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -201,12 +236,17 @@ ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, co
         }
         return nullptr;
     }
-    ALCdevice* device = alcOpenDevice(device_id);
-    ALCcontext* context = device != nullptr ? alcCreateContext(device, nullptr) : nullptr;
-    if (context == nullptr) {
-        if (device != nullptr) {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    {
+        quiet_standard_error quiet;
+        device = alcOpenDevice(device_id);
+        context = device != nullptr ? alcCreateContext(device, nullptr) : nullptr;
+        if (context == nullptr && device != nullptr) {
             alcCloseDevice(device);
         }
+    }
+    if (context == nullptr) {
         if (diagnostics) {
             std::printf("Sound engine %s: no sound output device could be opened\n", version_text);
             std::fflush(stdout);

@@ -72,10 +72,10 @@ public:
 class ISoundEngine : public reference_counted {
 public:
     // Plays a file at a position in the scene. Returns a sound object (one reference for the caller)
-    // only when `track` is set; null when the file is missing or cannot be decoded (nothing is
-    // written then). The whole file is decoded before playback starts, whatever `stream_mode` says;
-    // this engine has no sound effects, so `sound_effects` has no effect. A sound started paused
-    // stays at position 0.
+    // only when `track` is set; null when the file is missing or holds nothing decodable (nothing is
+    // written then). Damaged stretches of a file are skipped and the rest is played. The whole file
+    // is decoded before playback starts, whatever `stream_mode` says; this engine has no sound
+    // effects, so `sound_effects` has no effect. A sound started paused stays at position 0.
     virtual sound* play_3d(const char* file, vec3 position, bool looped = false, bool start_paused = false,
                            bool track = false, int stream_mode = 0, bool sound_effects = false) = 0;
     // Places the listener: position, look direction, velocity per second, up vector. A look
@@ -87,6 +87,7 @@ public:
 
 // Creates the engine on the default output device (or the one `device_id` names). Null when no
 // output can be opened, when `driver` is not a known driver or when `version` is not version_text.
+// What the sound libraries log on standard error while the device is opened is not shown.
 ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver = automatic_driver, int options = option::defaults,
                                    const char* device_id = nullptr, const char* version = version_text);
 

@@ -30,6 +30,9 @@ std::optional<mono_pcm> decode_mp3_mono(const char* path)
     // Quiet: a damaged file must not write to the console. Gapless: the encoder's delay and padding
     // are cut off, so a looping track repeats with its true period.
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_MONO | MPG123_GAPLESS, 0.0);
+    // Damage of any length inside the file is skipped: the decoder searches on for the next frame
+    // up to the end of the file, and the audio on both sides of the damage is kept.
+    mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
     if (mpg123_open(handle.get(), path) != MPG123_OK) {
         return std::nullopt;
     }

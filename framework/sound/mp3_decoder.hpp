@@ -11,8 +11,9 @@ struct mono_pcm {
     long sample_rate = 0;
 };
 
-// Decodes the whole file, mixing its channels down to one. Empty when the file cannot be opened or
-// holds no decodable audio. Writes nothing to the console.
+// Decodes the whole file, mixing its channels down to one. Damaged stretches are skipped and the
+// audio around them kept. Empty when the file cannot be opened or holds no decodable audio. Writes
+// nothing to the console.
 std::optional<mono_pcm> decode_mp3_mono(const char* path);
 
 }  // namespace irrklang

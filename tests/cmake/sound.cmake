@@ -18,7 +18,7 @@ gtest_discover_tests(unit_sound PROPERTIES LABELS unit TIMEOUT 60)
 add_executable(start_sound ${CMAKE_SOURCE_DIR}/tests/sound/start_sound.cpp)
 target_link_libraries(start_sound PRIVATE sound)
 add_dependencies(start_sound sound_fixtures)
-foreach(case no-output null-output missing-music release engine-first)
+foreach(case no-output noisy-back-end null-output missing-music release engine-first)
   add_test(NAME sound_start_${case}
            COMMAND ${CMAKE_SOURCE_DIR}/tests/sound/check_start.sh ${case} $<TARGET_FILE:start_sound> ${click_track})
   set_tests_properties(sound_start_${case} PROPERTIES LABELS unit TIMEOUT 60)

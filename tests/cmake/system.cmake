@@ -38,3 +38,6 @@ target_link_libraries(close_request PRIVATE X11::X11)
 system_tests(test_keys.py KeyTests
   test_c_puts_the_cursor_in_the_middle_of_the_window
   test_close_button_is_ignored_and_the_run_goes_on)
+
+system_tests(test_sound_output.py SoundOutputTests
+  test_no_sound_device_writes_only_the_failure_text)

@@ -2,6 +2,8 @@
 # Runs start_sound in one situation and checks its output and exit status.
 # Usage: check_start.sh CASE START_SOUND MUSIC.mp3
 #   no-output      no back end can open: exact failure text on stderr, status 255
+#   noisy-back-end ALSA on a card that does not exist, where ALSA and OpenAL Soft log their
+#                  errors: still the exact failure text alone on stderr, status 255
 #   null-output    the null back end: plays, one diagnostic line, nothing on stderr
 #   missing-music  music file absent: null music, nothing on stderr, status 0
 #   release        under valgrind: music dropped before the engine, no leak, no error
@@ -40,6 +42,13 @@ no-output)
     [ "$status" -eq 255 ] || fail "status $status, expected 255"
     printf 'Could not initilize sound engine!' | cmp -s - "$work/err" || fail "stderr is not the exact failure text"
     grep -q 'no sound output device could be opened' "$work/out" || fail "no diagnostic line"
+    ;;
+noisy-back-end)
+    export ALSOFT_DRIVERS=alsa
+    printf '[alsa]\ndevice = hw:CARD=NoSuchCard\n' >"$ALSOFT_CONF"
+    run "$program" "$music" 100
+    [ "$status" -eq 255 ] || fail "status $status, expected 255"
+    printf 'Could not initilize sound engine!' | cmp -s - "$work/err" || fail "stderr is not the exact failure text"
     ;;
 null-output)
     export ALSOFT_DRIVERS=null

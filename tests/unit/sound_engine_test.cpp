@@ -4,16 +4,19 @@
 #include "sound/mp3_decoder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,9 @@ class capture_environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // Damaged files are decoded here: a decoder gone wrong must not take the machine's memory.
+        const rlimit cap{4ull << 30, 4ull << 30};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
         std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         capture_dir = pattern;
@@ -148,6 +154,53 @@ std::vector<std::size_t> onsets(const capture& c)
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+std::vector<char> read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Garbage to write over part of a file: random bytes, or one byte value over and over.
+enum class garbage { random, zeros, ones };
+
+void overwrite(std::vector<char>& bytes, std::size_t at, std::size_t count, garbage kind)
+{
+    std::mt19937 noise(1234);
+    for (std::size_t i = at; i < at + count && i < bytes.size(); ++i) {
+        bytes[i] = kind == garbage::random ? static_cast<char>(noise()) : kind == garbage::zeros ? '\0' : '\xff';
+    }
+}
+
+// Milliseconds at which the decoded clicks start (past a quarter of full scale, at least 100 ms apart).
+std::vector<double> click_times_ms(const irrklang::mono_pcm& pcm)
+{
+    std::vector<double> result;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+        if (std::abs(pcm.samples[i]) >= 8000 && (result.empty() || i - last > static_cast<std::size_t>(pcm.sample_rate / 10))) {
+            result.push_back(1000.0 * static_cast<double>(i) / static_cast<double>(pcm.sample_rate));
+            last = i;
+        }
+    }
+    return result;
+}
+
+// The click track with 4000 bytes (a sixth of it, about 1 s into the track, between two clicks)
+// overwritten by garbage.
+fs::path damaged_click_track(garbage kind)
+{
+    std::vector<char> bytes = read_file(click_track);
+    overwrite(bytes, bytes.size() / 2 - 2000, 4000, kind);
+    const fs::path path = capture_dir / ("damaged_" + std::to_string(static_cast<int>(kind)) + ".mp3");
+    write_file(path, bytes);
+    return path;
+}
+
 TEST(SoundDecoder, ClickTrackDecodesToItsExactLengthAndTiming)
 {
     const auto pcm = irrklang::decode_mp3_mono(click_track.c_str());
@@ -160,6 +213,41 @@ TEST(SoundDecoder, ClickTrackDecodesToItsExactLengthAndTiming)
         ++first;
     }
     EXPECT_NEAR(1000.0 * first / 44100, click_offset_ms, 2.0);
+}
+
+TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
+{
+    const auto original = irrklang::decode_mp3_mono(click_track.c_str());
+    ASSERT_TRUE(original.has_value());
+    const std::size_t file_size = fs::file_size(click_track);
+    for (garbage kind : {garbage::random, garbage::zeros, garbage::ones}) {
+        SCOPED_TRACE("garbage kind " + std::to_string(static_cast<int>(kind)));
+        const fs::path path = damaged_click_track(kind);
+        testing::internal::CaptureStderr();
+        const auto pcm = irrklang::decode_mp3_mono(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(pcm.has_value()) << "nothing kept of a track damaged in the middle";
+        EXPECT_EQ(pcm->sample_rate, original->sample_rate);
+        // What is lost is the damaged share of the track and at most three frames of 1152 samples
+        // around it, where the decoder finds its way back into the stream.
+        const std::size_t damaged_share = original->samples.size() * 4000 / file_size;
+        EXPECT_LT(pcm->samples.size(), original->samples.size());
+        EXPECT_GE(pcm->samples.size() + damaged_share + 3 * 1152, original->samples.size())
+            << pcm->samples.size() << " of " << original->samples.size() << " samples";
+        // The clicks on both sides of the damage are there: two before it at their places, two after
+        // it, the last one as far from the end as in the whole track. (The encoder's padding, less
+        // than a frame, may stay at the end: the decoder cuts it by the sample count the file
+        // announces, which no longer holds.)
+        const std::vector<double> clicks = click_times_ms(*pcm);
+        ASSERT_EQ(clicks.size(), 4u);
+        EXPECT_NEAR(clicks[0], click_offset_ms, 2.0);
+        EXPECT_NEAR(clicks[1], click_offset_ms + 500.0, 2.0);
+        EXPECT_NEAR(clicks[3] - clicks[2], 500.0, 2.0);
+        const double frame_ms = 1000.0 * 1152 / pcm->sample_rate;
+        const double tail_ms = 1000.0 * static_cast<double>(pcm->samples.size()) / pcm->sample_rate - clicks[3];
+        EXPECT_GE(tail_ms, 500.0 - click_offset_ms - 2.0);
+        EXPECT_LE(tail_ms, 500.0 - click_offset_ms + frame_ms);
+    }
 }
 
 TEST(SoundEngine, CreationChecksDriverVersionAndDevice)
@@ -181,8 +269,13 @@ TEST(SoundEngine, CreationChecksDriverVersionAndDevice)
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("driver ") + std::to_string(r.driver) + ", device " + (r.device ? r.device : "null") +
                      ", version " + (r.version ? r.version : "null"));
+        // The sound libraries write nothing on standard error, and what the program writes there
+        // afterwards still arrives.
+        testing::internal::CaptureStderr();
         irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(
             static_cast<irrklang::E_SOUND_OUTPUT_DRIVER>(r.driver), 0x1D, r.device, r.version);
+        std::fputs("the program's own line\n", stderr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "the program's own line\n");
         EXPECT_EQ(engine != nullptr, r.opens);
         if (engine != nullptr) {
             EXPECT_STREQ(engine->output_device_name(), "Wave File Writer");
@@ -333,6 +426,26 @@ TEST(SoundEngine, DistanceToTheListenerLowersTheLevel)
     EXPECT_NEAR(level[1] / level[0], 1.0 / 8.0, 0.03);
 }
 
+TEST(SoundEngine, DamagedMusicStillPlaysWithItsBeat)
+{
+    const fs::path path = damaged_click_track(garbage::random);
+    const capture c = record([&](irrklang::ISoundEngine& engine) {
+        irrklang::sound* music = engine.play_3d(path.c_str(), {0, 0, 1}, true, false, true, 0, false);
+        ASSERT_NE(music, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        sleep_ms(800);
+        const std::uint32_t position = music->play_position_ms();
+        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(position, 400u);
+        EXPECT_LT(position, elapsed + 80.0);
+        music->drop();
+    });
+    // The clicks at 240 and 740 ms, before the damage.
+    const auto at = onsets(c);
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_NEAR(c.ms(at[1]) - c.ms(at[0]), 500.0, 3.0);
+}
+
 TEST(SoundEngine, UnplayableFileGivesNullAndWritesNothing)
 {
     const fs::path dir = capture_dir / "unplayable";
@@ -341,14 +454,21 @@ TEST(SoundEngine, UnplayableFileGivesNullAndWritesNothing)
     std::ofstream(dir / "text.mp3") << "This is not an MP3 file, only some words of text.\n";
     {
         // A truncated header: the first 100 bytes of a real track.
-        std::ifstream in(click_track, std::ios::binary);
-        std::vector<char> head(100);
-        in.read(head.data(), head.size());
-        std::ofstream(dir / "cut.mp3", std::ios::binary).write(head.data(), head.size());
+        std::vector<char> bytes = read_file(click_track);
+        bytes.resize(100);
+        write_file(dir / "cut.mp3", bytes);
+        // The same 100 bytes, then garbage where every frame of the track was.
+        bytes = read_file(click_track);
+        overwrite(bytes, 100, bytes.size(), garbage::random);
+        write_file(dir / "ruined.mp3", bytes);
+        // A quarter of a megabyte of noise.
+        bytes.assign(256 * 1024, 0);
+        overwrite(bytes, 0, bytes.size(), garbage::random);
+        write_file(dir / "noise.mp3", bytes);
     }
     irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, 0x3D);
     ASSERT_NE(engine, nullptr);
-    for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3", "folder.mp3", "cut.mp3"}) {
+    for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3", "folder.mp3", "cut.mp3", "ruined.mp3", "noise.mp3"}) {
         SCOPED_TRACE(name);
         const std::string path = (dir / name).string();
         testing::internal::CaptureStdout();
