@@ -20,10 +20,80 @@ cfg::color_blending cfg::color_blending::additive(std::uint32_t attachment)
     return {attachment, s};
 }
 
+graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass,
+                                         const std::vector<vk::DescriptorSetLayout>& setLayouts)
+    : mDevice{current_root().device()}, mDesc{std::move(d)}, mRenderpass{std::move(pass)}, mSubpass{subpass}
+{
+    create_handles(setLayouts);
+}
+
+void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts)
+{
+    mLayout = mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
+                                                                        static_cast<std::uint32_t>(setLayouts.size()),
+                                                                        setLayouts.data(),
+                                                                        static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
+                                                                        mDesc.pushConstantRanges.data()});
+    try {
+        // Shader stages; modules and specialization data live until the pipeline is made.
+        const auto& shaders = mDesc.shaders;
+        std::vector<shader_module_t> modules;
+        modules.reserve(shaders.size());
+        std::vector<std::vector<vk::SpecializationMapEntry>> entries(shaders.size());
+        std::vector<std::vector<std::int32_t>> data(shaders.size());
+        std::vector<vk::SpecializationInfo> specs(shaders.size());
+        std::vector<vk::PipelineShaderStageCreateInfo> stages;
+        for (std::size_t i = 0; i < shaders.size(); ++i) {
+            const auto& s = shaders[i];
+            modules.emplace_back(s.path);
+            vk::PipelineShaderStageCreateInfo stage{{}, s.stage, modules.back().handle(), "main"};
+            if (!s.constants.empty()) {
+                for (std::size_t k = 0; k < s.constants.size(); ++k) {
+                    entries[i].push_back(vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
+                    data[i].push_back(s.constants[k].value);
+                }
+                specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
+                                                  data[i].size() * sizeof(std::int32_t), data[i].data()};
+                stage.pSpecializationInfo = &specs[i];
+            }
+            stages.push_back(stage);
+        }
+
+        vk::PipelineVertexInputStateCreateInfo vertexInput{{},
+                                                           static_cast<std::uint32_t>(mDesc.vertexBindings.size()),
+                                                           mDesc.vertexBindings.data(),
+                                                           static_cast<std::uint32_t>(mDesc.vertexAttributes.size()),
+                                                           mDesc.vertexAttributes.data()};
+        vk::PipelineViewportStateCreateInfo viewportState{{}, 1, &mDesc.viewport, 1, &mDesc.scissor};
+        vk::PipelineColorBlendStateCreateInfo blendState{{},
+                                                         VK_FALSE,
+                                                         vk::LogicOp::eCopy,
+                                                         static_cast<std::uint32_t>(mDesc.colorBlendAttachments.size()),
+                                                         mDesc.colorBlendAttachments.data()};
+        vk::GraphicsPipelineCreateInfo info{{},
+                                            static_cast<std::uint32_t>(stages.size()),
+                                            stages.data(),
+                                            &vertexInput,
+                                            &mDesc.inputAssembly,
+                                            nullptr,
+                                            &viewportState,
+                                            &mDesc.rasterization,
+                                            &mDesc.multisample,
+                                            mDesc.depthStencil ? &*mDesc.depthStencil : nullptr,
+                                            &blendState,
+                                            nullptr,
+                                            mLayout,
+                                            mRenderpass->handle(),
+                                            mSubpass};
+        mPipeline = mDevice.createGraphicsPipeline(nullptr, info).value;
+    } catch (...) {
+        mDevice.destroyPipelineLayout(mLayout);
+        throw;
+    }
+}
+
 graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipeline_config c)
 {
-    const vk::Device device = current_root().device();
-
     renderpass pass;
     std::uint32_t subpass = 0;
     if (c.pass) {
@@ -41,69 +111,44 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
     const renderpass_t& rp = *pass;
     if (subpass >= rp.subpass_count()) throw logic_error("The subpass index is outside the render pass.");
 
-    // Shader stages; modules and specialization data live until the pipeline is made.
-    std::vector<shader_module_t> modules;
-    modules.reserve(c.shaders.size());
-    std::vector<std::vector<vk::SpecializationMapEntry>> entries(c.shaders.size());
-    std::vector<std::vector<std::int32_t>> data(c.shaders.size());
-    std::vector<vk::SpecializationInfo> specs(c.shaders.size());
-    std::vector<vk::PipelineShaderStageCreateInfo> stages;
-    for (std::size_t i = 0; i < c.shaders.size(); ++i) {
-        const auto& s = c.shaders[i];
-        modules.emplace_back(s.path);
-        vk::PipelineShaderStageCreateInfo stage{{}, s.stage, modules.back().handle(), "main"};
-        if (!s.constants.empty()) {
-            for (std::size_t k = 0; k < s.constants.size(); ++k) {
-                entries[i].push_back(vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
-                data[i].push_back(s.constants[k].value);
-            }
-            specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
-                                              data[i].size() * sizeof(std::int32_t), data[i].data()};
-            stage.pSpecializationInfo = &specs[i];
-        }
-        stages.push_back(stage);
-    }
-
-    std::vector<vk::VertexInputBindingDescription> bindings;
-    std::vector<vk::VertexInputAttributeDescription> attributes;
+    graphics_pipeline_t::description d;
+    d.shaders = std::move(c.shaders);
     for (const auto& v : c.inputs) {
-        bindings.push_back(vk::VertexInputBindingDescription{v.binding, v.stride, vk::VertexInputRate::eVertex});
-        attributes.push_back(vk::VertexInputAttributeDescription{v.location, v.binding, v.format, 0});
+        d.vertexBindings.push_back(vk::VertexInputBindingDescription{v.binding, v.stride, vk::VertexInputRate::eVertex});
+        d.vertexAttributes.push_back(vk::VertexInputAttributeDescription{v.location, v.binding, v.format, 0});
     }
-    vk::PipelineVertexInputStateCreateInfo vertexInput{{}, static_cast<std::uint32_t>(bindings.size()), bindings.data(),
-                                                       static_cast<std::uint32_t>(attributes.size()), attributes.data()};
-    vk::PipelineInputAssemblyStateCreateInfo assembly{{}, vk::PrimitiveTopology::eTriangleList, VK_FALSE};
+    d.inputAssembly = vk::PipelineInputAssemblyStateCreateInfo{{}, vk::PrimitiveTopology::eTriangleList, VK_FALSE};
 
     const auto& vp = *c.viewport;
-    vk::Viewport viewport{static_cast<float>(vp.offset.x), static_cast<float>(vp.offset.y),
-                          static_cast<float>(vp.extent.width), static_cast<float>(vp.extent.height), 0.0f, 1.0f};
-    vk::Rect2D scissor{vp.offset, vp.extent};
-    vk::PipelineViewportStateCreateInfo viewportState{{}, 1, &viewport, 1, &scissor};
+    d.viewport = vk::Viewport{static_cast<float>(vp.offset.x), static_cast<float>(vp.offset.y),
+                              static_cast<float>(vp.extent.width), static_cast<float>(vp.extent.height), 0.0f, 1.0f};
+    d.scissor = vk::Rect2D{vp.offset, vp.extent};
 
-    vk::PipelineRasterizationStateCreateInfo raster{{},
-                                                    VK_FALSE,
-                                                    VK_FALSE,
-                                                    vk::PolygonMode::eFill,
-                                                    c.culling.mode,
-                                                    c.frontFace,
-                                                    c.bias ? VK_TRUE : VK_FALSE,
-                                                    c.bias ? c.bias->constant_factor : 0.0f,
-                                                    c.bias ? c.bias->clamp : 0.0f,
-                                                    c.bias ? c.bias->slope_factor : 0.0f,
-                                                    1.0f};
-    vk::PipelineMultisampleStateCreateInfo multisample{{}, rp.subpass_samples(subpass), VK_FALSE, 1.0f, nullptr, VK_FALSE, VK_FALSE};
+    d.rasterization = vk::PipelineRasterizationStateCreateInfo{{},
+                                                               VK_FALSE,
+                                                               VK_FALSE,
+                                                               vk::PolygonMode::eFill,
+                                                               c.culling.mode,
+                                                               c.frontFace,
+                                                               c.bias ? VK_TRUE : VK_FALSE,
+                                                               c.bias ? c.bias->constant_factor : 0.0f,
+                                                               c.bias ? c.bias->clamp : 0.0f,
+                                                               c.bias ? c.bias->slope_factor : 0.0f,
+                                                               1.0f};
+    d.multisample =
+        vk::PipelineMultisampleStateCreateInfo{{}, rp.subpass_samples(subpass), VK_FALSE, 1.0f, nullptr, VK_FALSE, VK_FALSE};
 
-    vk::PipelineDepthStencilStateCreateInfo depthStencil{{},
-                                                         c.depthTest.enabled ? VK_TRUE : VK_FALSE,
-                                                         c.depthWrite.enabled ? VK_TRUE : VK_FALSE,
-                                                         c.depthTest.op,
-                                                         VK_FALSE,
-                                                         c.stencil ? VK_TRUE : VK_FALSE,
-                                                         c.stencil ? c.stencil->front : vk::StencilOpState{},
-                                                         c.stencil ? c.stencil->back : vk::StencilOpState{},
-                                                         0.0f,
-                                                         1.0f};
-    const bool hasDepth = rp.desc().subpasses.at(subpass).depthStencil.has_value();
+    if (rp.desc().subpasses.at(subpass).depthStencil)
+        d.depthStencil = vk::PipelineDepthStencilStateCreateInfo{{},
+                                                                 c.depthTest.enabled ? VK_TRUE : VK_FALSE,
+                                                                 c.depthWrite.enabled ? VK_TRUE : VK_FALSE,
+                                                                 c.depthTest.op,
+                                                                 VK_FALSE,
+                                                                 c.stencil ? VK_TRUE : VK_FALSE,
+                                                                 c.stencil ? c.stencil->front : vk::StencilOpState{},
+                                                                 c.stencil ? c.stencil->back : vk::StencilOpState{},
+                                                                 0.0f,
+                                                                 1.0f};
 
     const vk::PipelineColorBlendAttachmentState off{VK_FALSE,
                                                     vk::BlendFactor::eOne,
@@ -114,46 +159,16 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
                                                     vk::BlendOp::eAdd,
                                                     vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
                                                         vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA};
-    std::vector<vk::PipelineColorBlendAttachmentState> blends(rp.color_attachment_count(subpass), off);
+    d.colorBlendAttachments.assign(rp.color_attachment_count(subpass), off);
     for (const auto& b : c.blending) {
-        if (b.attachment >= blends.size()) throw logic_error("Colour blending names an attachment the subpass does not write.");
-        blends[b.attachment] = b.state;
+        if (b.attachment >= d.colorBlendAttachments.size())
+            throw logic_error("Colour blending names an attachment the subpass does not write.");
+        d.colorBlendAttachments[b.attachment] = b.state;
     }
-    vk::PipelineColorBlendStateCreateInfo blendState{{}, VK_FALSE, vk::LogicOp::eCopy, static_cast<std::uint32_t>(blends.size()),
-                                                     blends.data()};
+    for (const auto& r : c.pushConstants) d.pushConstantRanges.push_back(vk::PushConstantRange{r.stages, r.offset, r.size});
 
-    std::vector<vk::PushConstantRange> ranges;
-    for (const auto& r : c.pushConstants) ranges.push_back(vk::PushConstantRange{r.stages, r.offset, r.size});
-    auto setLayouts = cache.layouts_for(c.bindings);
-    vk::PipelineLayout layout = device.createPipelineLayout(vk::PipelineLayoutCreateInfo{
-        {}, static_cast<std::uint32_t>(setLayouts.size()), setLayouts.data(), static_cast<std::uint32_t>(ranges.size()), ranges.data()});
-
-    vk::GraphicsPipelineCreateInfo info{{},
-                                        static_cast<std::uint32_t>(stages.size()),
-                                        stages.data(),
-                                        &vertexInput,
-                                        &assembly,
-                                        nullptr,
-                                        &viewportState,
-                                        &raster,
-                                        &multisample,
-                                        hasDepth ? &depthStencil : nullptr,
-                                        &blendState,
-                                        nullptr,
-                                        layout,
-                                        rp.handle(),
-                                        subpass};
-    vk::Pipeline pipeline;
-    try {
-        auto result = device.createGraphicsPipeline(nullptr, info);
-        pipeline = result.value;
-    } catch (...) {
-        device.destroyPipelineLayout(layout);
-        throw;
-    }
-    graphics_pipeline_t result{device, pipeline, layout, std::move(pass), subpass};
-    result.set_shaders(std::move(c.shaders));
-    return result;
+    const auto setLayouts = cache.layouts_for(c.bindings);
+    return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts};
 }
 
 }  // namespace avk

@@ -36,14 +36,30 @@ inline shader_item geometry_shader(std::string path) { return {vk::ShaderStageFl
 
 class graphics_pipeline_t {
 public:
-    graphics_pipeline_t(vk::Device device, vk::Pipeline pipeline, vk::PipelineLayout layout, renderpass pass = {},
-                        std::uint32_t subpass = 0)
-        : mDevice{device}, mPipeline{pipeline}, mLayout{layout}, mRenderpass{std::move(pass)}, mSubpass{subpass}
-    {
-    }
+    // The create state in plain values. The pipeline and its layout are made from exactly these
+    // (the create info points into them), so they stay a true record of what the driver got.
+    struct description {
+        std::vector<shader_item> shaders;
+        std::vector<vk::VertexInputBindingDescription> vertexBindings;
+        std::vector<vk::VertexInputAttributeDescription> vertexAttributes;
+        vk::PipelineInputAssemblyStateCreateInfo inputAssembly;
+        vk::Viewport viewport;
+        vk::Rect2D scissor;
+        vk::PipelineRasterizationStateCreateInfo rasterization;
+        vk::PipelineMultisampleStateCreateInfo multisample;
+        // Absent when the subpass has no depth-stencil attachment.
+        std::optional<vk::PipelineDepthStencilStateCreateInfo> depthStencil;
+        // One per colour attachment of the subpass, in location order.
+        std::vector<vk::PipelineColorBlendAttachmentState> colorBlendAttachments;
+        std::vector<vk::PushConstantRange> pushConstantRanges;
+    };
+
+    // Makes the layout (from `setLayouts` and the push-constant ranges) and the pipeline for the
+    // subpass of `pass`.
+    graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass, const std::vector<vk::DescriptorSetLayout>& setLayouts);
     graphics_pipeline_t(graphics_pipeline_t&& o) noexcept
-        : mDevice{o.mDevice}, mPipeline{o.mPipeline}, mLayout{o.mLayout}, mRenderpass{std::move(o.mRenderpass)},
-          mSubpass{o.mSubpass}, mShaders{std::move(o.mShaders)}
+        : mDevice{o.mDevice}, mDesc{std::move(o.mDesc)}, mRenderpass{std::move(o.mRenderpass)}, mSubpass{o.mSubpass},
+          mPipeline{o.mPipeline}, mLayout{o.mLayout}
     {
         o.mPipeline = nullptr;
         o.mLayout = nullptr;
@@ -56,20 +72,21 @@ public:
     }
     vk::Pipeline handle() const { return mPipeline; }
     vk::PipelineLayout layout_handle() const { return mLayout; }
+    const description& desc() const { return mDesc; }
     // The render pass the pipeline was built for.
     const renderpass_t& get_renderpass() const { return *mRenderpass; }
     std::uint32_t subpass_id() const { return mSubpass; }
     // The shader files and specialization constants the pipeline was built from.
-    const std::vector<shader_item>& shaders() const { return mShaders; }
-    void set_shaders(std::vector<shader_item> shaders) { mShaders = std::move(shaders); }
+    const std::vector<shader_item>& shaders() const { return mDesc.shaders; }
 
 private:
+    void create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts);
     vk::Device mDevice;
-    vk::Pipeline mPipeline;
-    vk::PipelineLayout mLayout;
+    description mDesc;
     renderpass mRenderpass;
     std::uint32_t mSubpass = 0;
-    std::vector<shader_item> mShaders;
+    vk::Pipeline mPipeline;
+    vk::PipelineLayout mLayout;
 };
 using graphics_pipeline = owning_resource<graphics_pipeline_t>;
 

@@ -113,6 +113,12 @@ renderpass_t::renderpass_t(const std::vector<attachment>& attachments, std::func
     create_handle();
 }
 
+renderpass_t::description& renderpass_t::edit_description()
+{
+    if (mHandle) throw logic_error("A render pass's description cannot change once the render pass is made.");
+    return mDesc;
+}
+
 vk::SampleCountFlagBits renderpass_t::subpass_samples(std::size_t subpass) const
 {
     const auto& sp = mDesc.subpasses.at(subpass);

@@ -55,10 +55,12 @@ public:
     ~renderpass_t();
 
     vk::RenderPass handle() const { return mHandle; }
+    // What the Vulkan object was made from: the create info points into it.
     const description& desc() const { return mDesc; }
-    // Editable before the Vulkan object exists (inside the final callback).
-    description& edit_description() { return mDesc; }
-    std::vector<vk::SubpassDependency>& dependencies() { return mDesc.dependencies; }
+    // Editable only before the Vulkan object exists (inside the final callback), so that the
+    // description stays what the object was made from.
+    description& edit_description();
+    std::vector<vk::SubpassDependency>& dependencies() { return edit_description().dependencies; }
     // Number of attachments the subpass writes colour to.
     std::size_t color_attachment_count(std::size_t subpass) const { return mDesc.subpasses.at(subpass).colors.size(); }
     // Sample count of the subpass's colour or depth-stencil attachments.

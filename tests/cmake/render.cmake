@@ -6,6 +6,7 @@ gtest_discover_tests(unit_render PROPERTIES LABELS unit)
 
 # Runs in the build folder, the run folder, where assets/ and shaders/ are.
 add_executable(gpu_render ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp
+  ${CMAKE_SOURCE_DIR}/tests/gpu/render_pass_tables_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/gpu/render_targets_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/gpu/render_frame_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/gpu/render_shadow_layers_test.cpp)
