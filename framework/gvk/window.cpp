@@ -13,6 +13,12 @@ namespace gvk {
 
 namespace {
 
+// X11 window sizes are 16-bit: a larger size would be cut to its low 16 bits.
+constexpr unsigned largest_x11_window_size = 65535;
+
+constexpr vk::ImageUsageFlags usage_of_back_buffers =
+    vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eTransferSrc;
+
 void ensure_glfw()
 {
     static bool initialised = false;
@@ -72,7 +78,7 @@ void window_base::open_glfw_window()
     int w = static_cast<int>(mRequestedResolution.x);
     int h = static_cast<int>(mRequestedResolution.y);
     if (mRequestedResolution.x == 0 || mRequestedResolution.y == 0 || w <= 0 || h <= 0 ||
-        mRequestedResolution.x > 0x7FFFFFFFu || mRequestedResolution.y > 0x7FFFFFFFu)
+        mRequestedResolution.x > largest_x11_window_size || mRequestedResolution.y > largest_x11_window_size)
         throw runtime_error("Failed to create window with the title '" + mTitle + "' (size " +
                             std::to_string(static_cast<int>(mRequestedResolution.x)) + "x" +
                             std::to_string(static_cast<int>(mRequestedResolution.y)) + ")");
@@ -196,6 +202,19 @@ void window::create_swap_chain()
         extent = vk::Extent2D{std::clamp(r.x, caps.minImageExtent.width, caps.maxImageExtent.width),
                               std::clamp(r.y, caps.minImageExtent.height, caps.maxImageExtent.height)};
     }
+    // The back buffers are images and framebuffers of the swap chain's size: a window larger than
+    // the device can make them ends here, before anything is made for it.
+    auto largest = pd.getImageFormatProperties(format.format, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
+                                               usage_of_back_buffers)
+                       .maxExtent;
+    const auto& limits = ctx.physical_device_properties().limits;
+    vk::Extent2D largestExtent{std::min(largest.width, limits.maxFramebufferWidth),
+                               std::min(largest.height, limits.maxFramebufferHeight)};
+    if (extent.width > largestExtent.width || extent.height > largestExtent.height)
+        throw runtime_error("Failed to create window with the title '" + mTitle + "': its size " +
+                            std::to_string(extent.width) + "x" + std::to_string(extent.height) +
+                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) +
+                            "x" + std::to_string(largestExtent.height) + ".");
     std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
     if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
 
@@ -203,8 +222,7 @@ void window::create_swap_chain()
     for (auto* q : mQueueOwners)
         if (std::find(families.begin(), families.end(), q->family_index()) == families.end()) families.push_back(q->family_index());
     vk::SharingMode sharing = families.size() > 1 ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive;
-    vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
-                                vk::ImageUsageFlagBits::eTransferSrc;
+    vk::ImageUsageFlags usage = usage_of_back_buffers;
     vk::SwapchainCreateInfoKHR info{{},
                                     mSurface,
                                     imageCount,
@@ -233,9 +251,7 @@ void window::create_offscreen_back_buffers(vk::Extent2D extent, vk::Format forma
     mSwapChainFormat = format;
     mSwapChainExtent = extent;
     mRequestedResolution = {extent.width, extent.height};
-    create_back_buffers({}, count < 1 ? 1 : count,
-                        vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
-                            vk::ImageUsageFlagBits::eTransferSrc);
+    create_back_buffers({}, count < 1 ? 1 : count, usage_of_back_buffers);
 }
 
 void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage)
