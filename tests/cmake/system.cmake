@@ -29,5 +29,8 @@ add_executable(ui_probe ${CMAKE_SOURCE_DIR}/tests/system/ui_probe.cpp)
 target_link_libraries(ui_probe PRIVATE gvk)
 system_tests(test_ui.py UiTests test_ui_pass_is_drawn_only_while_enabled)
 
+add_executable(robustness_probe ${CMAKE_SOURCE_DIR}/tests/system/robustness_probe.cpp)
+target_link_libraries(robustness_probe PRIVATE gvk)
 system_tests(test_robustness.py RobustnessTests
-  test_window_sizes_that_can_not_be_had_end_through_the_window_error)
+  test_window_sizes_that_can_not_be_had_end_through_the_window_error
+  test_errors_of_other_types_inside_the_loop_end_through_the_runtime_error)

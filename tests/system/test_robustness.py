@@ -1,4 +1,5 @@
-"""System tests of how runs end when something fails: window sizes that can not be had."""
+"""System tests of how runs end when something fails: window sizes that can not be had, and errors
+from Vulkan or a library inside the framework's loop."""
 import re
 import sys
 import unittest
@@ -38,6 +39,27 @@ class RobustnessTests(harness.ProgramTestCase):
                 self.assert_clean_end(prog, code)
                 self.assertRegex(prog.stdout(), r"ERR:  !RUNTIME ERROR! " + message)
                 self.assertNotIn("Swapchain size", prog.stdout())
+
+    def test_errors_of_other_types_inside_the_loop_end_through_the_runtime_error(self):
+        # The probe fails in its third frame; its main catches only the framework's and the Vulkan
+        # layer's error types, like the program's. The work it submitted uses a buffer of its own,
+        # destroyed after the error: the layer reports it if that happens while the GPU still uses it.
+        cases = [
+            ("vulkan-call", re.escape("!RUNTIME ERROR! A Vulkan call failed: vk::createInstance: ErrorLayerNotPresent")),
+            ("library-error", re.escape("!RUNTIME ERROR! Unexpected error: vector::_M_range_check") + ".*which is 3"),
+            ("device-lost", re.escape("!RUNTIME ERROR! A Vulkan call failed: vk::Queue::submit: ErrorDeviceLost")),
+        ]
+        for failure, message in cases:
+            with self.subTest(failure):
+                folder = harness.RunFolder(self.BUILD)
+                self.folders.append(folder)
+                prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
+                                       extra_env={"PROBE_FAILURE": failure})
+                code = prog.wait(timeout=60)
+                self.assert_clean_end(prog, code)
+                self.assertRegex(prog.stdout(), message)
+                self.assertNotIn("the loop ended without an error", prog.stdout())
+                self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
 
 
 if __name__ == "__main__":
