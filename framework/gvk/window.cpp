@@ -1,6 +1,10 @@
 #include "gvk/window.hpp"
 #include <algorithm>
+#include <atomic>
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib-xcb.h>
 #include "avk/errors.hpp"
 #include "avk/image.hpp"
 #include "avk/log.hpp"
@@ -16,6 +20,23 @@ namespace {
 // X11 window sizes are 16-bit: a larger size would be cut to its low 16 bits.
 constexpr unsigned largest_x11_window_size = 65535;
 
+// The connection to the X server can break: the server ends, or it drops this client (its window
+// was killed). Xlib's own handlers then exit the process from inside the Xlib call that noticed it,
+// and the exit-time teardown runs under live objects. These handlers only note the loss and return.
+// Xlib calls on a broken connection fail, and some of them crash (those that build a request), so
+// once the loss is known the window makes no further X call, and its next frame ends the run with a
+// runtime error that is torn down in the usual order. The Vulkan surface shares the connection and
+// may be the first to find it broken.
+std::atomic<bool> gConnectionLost{false};
+Display* gDisplay = nullptr;
+
+int on_x11_io_error(Display*)
+{
+    gConnectionLost = true;
+    return 0;
+}
+void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
+
 constexpr vk::ImageUsageFlags usage_of_back_buffers =
     vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eTransferSrc;
 
@@ -25,6 +46,9 @@ void ensure_glfw()
     if (!initialised) {
         glfwSetErrorCallback([](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
         if (!glfwInit()) throw runtime_error("GLFW could not be initialised.");
+        XSetIOErrorHandler(on_x11_io_error);
+        gDisplay = glfwGetX11Display();
+        if (gDisplay) XSetIOErrorExitHandler(gDisplay, on_x11_connection_lost, nullptr);
         initialised = true;
     }
 }
@@ -60,13 +84,19 @@ window_base::window_base(std::string title) : mTitle{std::move(title)} {}
 
 window_base::~window_base()
 {
-    if (mHandle) glfwDestroyWindow(mHandle);
+    if (mHandle && !connection_lost()) glfwDestroyWindow(mHandle);
+}
+
+bool window_base::connection_lost()
+{
+    if (!gConnectionLost && gDisplay && xcb_connection_has_error(XGetXCBConnection(gDisplay))) gConnectionLost = true;
+    return gConnectionLost;
 }
 
 void window_base::set_resolution(glm::uvec2 resolution)
 {
     mRequestedResolution = resolution;
-    if (mHandle)
+    if (mHandle && !connection_lost())
         framework_context().dispatch_to_main_thread([this, resolution] {
             glfwSetWindowSize(mHandle, static_cast<int>(resolution.x), static_cast<int>(resolution.y));
         });
@@ -99,7 +129,7 @@ void window_base::open_glfw_window()
 
 void window_base::switch_to_fullscreen_mode(GLFWmonitor* monitor)
 {
-    if (!mHandle || !monitor) return;
+    if (!mHandle || !monitor || connection_lost()) return;
     framework_context().dispatch_to_main_thread([this, monitor] {
         glfwSetWindowMonitor(mHandle, monitor, 0, 0, static_cast<int>(mRequestedResolution.x),
                              static_cast<int>(mRequestedResolution.y), GLFW_DONT_CARE);
@@ -110,6 +140,7 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 {
     if (!mHandle) return;
     framework_context().dispatch_to_main_thread([this, position] {
+        if (connection_lost()) return;
         glfwSetCursorPos(mHandle, position.x, position.y);
         if (auto* c = current_composition()) {
             c->pending_input().reset_cursor(position);
@@ -120,9 +151,11 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 
 glm::uvec2 window_base::resolution() const
 {
-    if (!mHandle) return mRequestedResolution;
+    // Without a connection GLFW can not ask the window (and would give undefined sizes).
+    if (!mHandle || connection_lost()) return mRequestedResolution;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
+    if (connection_lost()) return mRequestedResolution;
     return {static_cast<unsigned>(std::max(w, 0)), static_cast<unsigned>(std::max(h, 0))};
 }
 
@@ -134,9 +167,10 @@ float window_base::aspect_ratio() const
 
 bool window_base::is_minimised() const
 {
-    if (!mHandle) return false;
+    if (!mHandle || connection_lost()) return false;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
+    if (connection_lost()) return false;
     return glfwGetWindowAttrib(mHandle, GLFW_ICONIFIED) == GLFW_TRUE || w == 0 || h == 0;
 }
 
@@ -329,8 +363,15 @@ void window::release_all_command_buffers()
     mHeldCommandBuffers.clear();
 }
 
+void window::end_run_if_connection_lost() const
+{
+    if (connection_lost())
+        throw runtime_error("The window '" + mTitle + "' is gone: the connection to the X server was lost.");
+}
+
 void window::sync_before_render()
 {
+    end_run_if_connection_lost();
     auto slot = in_flight_index_for_frame();
     mFences.at(slot)->wait_until_signalled();
     mFences.at(slot)->reset();
@@ -344,14 +385,16 @@ void window::sync_before_render()
         mImageAvailableConsumed = false;
         return;
     }
-    for (;;) {
-        auto r = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
-        if (r.result == vk::Result::eSuccess || r.result == vk::Result::eSuboptimalKHR) {
-            mImageIndex = r.value;
-            break;
-        }
-        throw runtime_error("Could not acquire the next swap-chain image.");
+    vk::ResultValue<std::uint32_t> acquired{vk::Result::eNotReady, 0};
+    try {
+        acquired = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
+    } catch (const vk::SystemError&) {
+        end_run_if_connection_lost();
+        throw;
     }
+    if (acquired.result != vk::Result::eSuccess && acquired.result != vk::Result::eSuboptimalKHR)
+        throw runtime_error("Could not acquire the next swap-chain image.");
+    mImageIndex = acquired.value;
     mImageAvailableConsumed = false;
 }
 
@@ -390,8 +433,10 @@ void window::render_frame_end()
     vk::PresentInfoKHR present{1, &finished, 1, &mSwapChain, &mImageIndex};
     VkPresentInfoKHR raw = present;
     VkResult pr = vkQueuePresentKHR(static_cast<VkQueue>(q.handle()), &raw);
-    if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR)
+    if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR) {
+        end_run_if_connection_lost();
         throw runtime_error("Presentation failed.");
+    }
     ++mFrameId;
 }
 

@@ -1,7 +1,8 @@
-"""System tests of how runs end when something fails: window sizes that can not be had, and errors
-from Vulkan or a library inside the framework's loop."""
+"""System tests of how runs end when something fails: window sizes that can not be had, errors from
+Vulkan or a library inside the framework's loop, and a lost connection to the X server."""
 import re
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -11,6 +12,7 @@ import harness  # noqa: E402
 harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
 
 DEVICE_LIMIT = r"is larger than the device's largest image, \d+x\d+\."
+LOST = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: the connection to the X server was lost."
 
 
 class RobustnessTests(harness.ProgramTestCase):
@@ -60,6 +62,35 @@ class RobustnessTests(harness.ProgramTestCase):
                 self.assertRegex(prog.stdout(), message)
                 self.assertNotIn("the loop ended without an error", prog.stdout())
                 self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
+
+    def run_until_frames_then(self, lose_connection, show_panel=False):
+        folder, prog = self.start()
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
+        if show_panel:
+            prog.key(wid, "F2")
+        time.sleep(1.0)
+        self.assertIsNone(prog.proc.poll(), prog.stdout() + prog.stderr())
+        lose_connection(wid, prog)
+        code = prog.wait(timeout=60)
+        self.assertIsNotNone(code, "the program must end once its X connection is gone")
+        self.assert_clean_end(prog, code)
+        self.assertIn(LOST, prog.stdout())
+
+    def kill_server(self, wid, prog):
+        self.xvfb.proc.terminate()
+        self.xvfb.proc.wait(timeout=10)
+
+    def test_x_server_ending_during_the_run_ends_it_cleanly(self):
+        self.run_until_frames_then(self.kill_server)
+
+    def test_x_server_ending_while_the_panel_is_shown_ends_the_run_cleanly(self):
+        self.run_until_frames_then(self.kill_server, show_panel=True)
+
+    def test_killed_window_ends_the_run_cleanly(self):
+        # The server drops the client that owns the window.
+        self.run_until_frames_then(lambda wid, prog: prog.x("xkill", "-id", wid))
 
 
 if __name__ == "__main__":
