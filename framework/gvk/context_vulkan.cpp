@@ -210,10 +210,19 @@ void context_vulkan::initialize_offscreen(const std::string& applicationName,
     create_device();
 }
 
+void context_vulkan::wait_until_idle()
+{
+    if (!mDevice) return;
+    try {
+        mDevice.waitIdle();
+    } catch (const vk::DeviceLostError&) {
+    }
+}
+
 void context_vulkan::finalize()
 {
     if (mDevice) {
-        mDevice.waitIdle();
+        wait_until_idle();
         for (auto& w : mWindows) w->release_all_command_buffers();
         {
             std::lock_guard lock{mPoolMutex};

@@ -41,6 +41,9 @@ public:
     void initialize_offscreen(const std::string& applicationName, std::function<void(const std::string&)> onValidationMessage,
                               bool validation = true);
     bool is_initialized() const { return static_cast<bool>(mDevice); }
+    // Waits until the device has finished all submitted work; a lost device has nothing left to
+    // finish (waiting then fails) and counts as idle.
+    void wait_until_idle();
     // Destroys everything (after the device is idle). Safe to call more than once.
     void finalize();
 

@@ -122,7 +122,9 @@ void imgui_manager::shutdown()
     auto& ctx = framework_context();
     if (auto* wnd = ctx.main_window()) wnd->input_hooks() = {};
     ImGui_ImplVulkan_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
+    // On a broken X connection the GLFW back end's teardown (its cursors) would make X calls that
+    // crash; the run is ending then, and the back end is left as it is.
+    if (!window_base::connection_lost()) ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     if (ctx.is_initialized()) {
         ctx.device().destroyDescriptorPool(mDescriptorPool);

@@ -1,6 +1,10 @@
 #include "gvk/window.hpp"
 #include <algorithm>
+#include <atomic>
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib-xcb.h>
 #include "avk/errors.hpp"
 #include "avk/image.hpp"
 #include "avk/log.hpp"
@@ -13,12 +17,38 @@ namespace gvk {
 
 namespace {
 
+// X11 window sizes are 16-bit: a larger size would be cut to its low 16 bits.
+constexpr unsigned largest_x11_window_size = 65535;
+
+// The connection to the X server can break: the server ends, or it drops this client (its window
+// was killed). Xlib's own handlers then exit the process from inside the Xlib call that noticed it,
+// and the exit-time teardown runs under live objects. These handlers only note the loss and return.
+// Xlib calls on a broken connection fail, and some of them crash (those that build a request), so
+// once the loss is known the window makes no further X call, and its next frame ends the run with a
+// runtime error that is torn down in the usual order. The Vulkan surface shares the connection and
+// may be the first to find it broken.
+std::atomic<bool> gConnectionLost{false};
+Display* gDisplay = nullptr;
+
+int on_x11_io_error(Display*)
+{
+    gConnectionLost = true;
+    return 0;
+}
+void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
+
+constexpr vk::ImageUsageFlags usage_of_back_buffers =
+    vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eTransferSrc;
+
 void ensure_glfw()
 {
     static bool initialised = false;
     if (!initialised) {
         glfwSetErrorCallback([](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
         if (!glfwInit()) throw runtime_error("GLFW could not be initialised.");
+        XSetIOErrorHandler(on_x11_io_error);
+        gDisplay = glfwGetX11Display();
+        if (gDisplay) XSetIOErrorExitHandler(gDisplay, on_x11_connection_lost, nullptr);
         initialised = true;
     }
 }
@@ -54,13 +84,19 @@ window_base::window_base(std::string title) : mTitle{std::move(title)} {}
 
 window_base::~window_base()
 {
-    if (mHandle) glfwDestroyWindow(mHandle);
+    if (mHandle && !connection_lost()) glfwDestroyWindow(mHandle);
+}
+
+bool window_base::connection_lost()
+{
+    if (!gConnectionLost && gDisplay && xcb_connection_has_error(XGetXCBConnection(gDisplay))) gConnectionLost = true;
+    return gConnectionLost;
 }
 
 void window_base::set_resolution(glm::uvec2 resolution)
 {
     mRequestedResolution = resolution;
-    if (mHandle)
+    if (mHandle && !connection_lost())
         framework_context().dispatch_to_main_thread([this, resolution] {
             glfwSetWindowSize(mHandle, static_cast<int>(resolution.x), static_cast<int>(resolution.y));
         });
@@ -72,7 +108,7 @@ void window_base::open_glfw_window()
     int w = static_cast<int>(mRequestedResolution.x);
     int h = static_cast<int>(mRequestedResolution.y);
     if (mRequestedResolution.x == 0 || mRequestedResolution.y == 0 || w <= 0 || h <= 0 ||
-        mRequestedResolution.x > 0x7FFFFFFFu || mRequestedResolution.y > 0x7FFFFFFFu)
+        mRequestedResolution.x > largest_x11_window_size || mRequestedResolution.y > largest_x11_window_size)
         throw runtime_error("Failed to create window with the title '" + mTitle + "' (size " +
                             std::to_string(static_cast<int>(mRequestedResolution.x)) + "x" +
                             std::to_string(static_cast<int>(mRequestedResolution.y)) + ")");
@@ -93,7 +129,7 @@ void window_base::open_glfw_window()
 
 void window_base::switch_to_fullscreen_mode(GLFWmonitor* monitor)
 {
-    if (!mHandle || !monitor) return;
+    if (!mHandle || !monitor || connection_lost()) return;
     framework_context().dispatch_to_main_thread([this, monitor] {
         glfwSetWindowMonitor(mHandle, monitor, 0, 0, static_cast<int>(mRequestedResolution.x),
                              static_cast<int>(mRequestedResolution.y), GLFW_DONT_CARE);
@@ -104,6 +140,7 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 {
     if (!mHandle) return;
     framework_context().dispatch_to_main_thread([this, position] {
+        if (connection_lost()) return;
         glfwSetCursorPos(mHandle, position.x, position.y);
         if (auto* c = current_composition()) {
             c->pending_input().reset_cursor(position);
@@ -114,9 +151,11 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 
 glm::uvec2 window_base::resolution() const
 {
-    if (!mHandle) return mRequestedResolution;
+    // Without a connection GLFW can not ask the window (and would give undefined sizes).
+    if (!mHandle || connection_lost()) return mRequestedResolution;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
+    if (connection_lost()) return mRequestedResolution;
     return {static_cast<unsigned>(std::max(w, 0)), static_cast<unsigned>(std::max(h, 0))};
 }
 
@@ -128,9 +167,10 @@ float window_base::aspect_ratio() const
 
 bool window_base::is_minimised() const
 {
-    if (!mHandle) return false;
+    if (!mHandle || connection_lost()) return false;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
+    if (connection_lost()) return false;
     return glfwGetWindowAttrib(mHandle, GLFW_ICONIFIED) == GLFW_TRUE || w == 0 || h == 0;
 }
 
@@ -196,6 +236,19 @@ void window::create_swap_chain()
         extent = vk::Extent2D{std::clamp(r.x, caps.minImageExtent.width, caps.maxImageExtent.width),
                               std::clamp(r.y, caps.minImageExtent.height, caps.maxImageExtent.height)};
     }
+    // The back buffers are images and framebuffers of the swap chain's size: a window larger than
+    // the device can make them ends here, before anything is made for it.
+    auto largest = pd.getImageFormatProperties(format.format, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
+                                               usage_of_back_buffers)
+                       .maxExtent;
+    const auto& limits = ctx.physical_device_properties().limits;
+    vk::Extent2D largestExtent{std::min(largest.width, limits.maxFramebufferWidth),
+                               std::min(largest.height, limits.maxFramebufferHeight)};
+    if (extent.width > largestExtent.width || extent.height > largestExtent.height)
+        throw runtime_error("Failed to create window with the title '" + mTitle + "': its size " +
+                            std::to_string(extent.width) + "x" + std::to_string(extent.height) +
+                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) +
+                            "x" + std::to_string(largestExtent.height) + ".");
     std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
     if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
 
@@ -203,8 +256,7 @@ void window::create_swap_chain()
     for (auto* q : mQueueOwners)
         if (std::find(families.begin(), families.end(), q->family_index()) == families.end()) families.push_back(q->family_index());
     vk::SharingMode sharing = families.size() > 1 ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive;
-    vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
-                                vk::ImageUsageFlagBits::eTransferSrc;
+    vk::ImageUsageFlags usage = usage_of_back_buffers;
     vk::SwapchainCreateInfoKHR info{{},
                                     mSurface,
                                     imageCount,
@@ -233,9 +285,7 @@ void window::create_offscreen_back_buffers(vk::Extent2D extent, vk::Format forma
     mSwapChainFormat = format;
     mSwapChainExtent = extent;
     mRequestedResolution = {extent.width, extent.height};
-    create_back_buffers({}, count < 1 ? 1 : count,
-                        vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst |
-                            vk::ImageUsageFlagBits::eTransferSrc);
+    create_back_buffers({}, count < 1 ? 1 : count, usage_of_back_buffers);
 }
 
 void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage)
@@ -313,8 +363,15 @@ void window::release_all_command_buffers()
     mHeldCommandBuffers.clear();
 }
 
+void window::end_run_if_connection_lost() const
+{
+    if (connection_lost())
+        throw runtime_error("The window '" + mTitle + "' is gone: the connection to the X server was lost.");
+}
+
 void window::sync_before_render()
 {
+    end_run_if_connection_lost();
     auto slot = in_flight_index_for_frame();
     mFences.at(slot)->wait_until_signalled();
     mFences.at(slot)->reset();
@@ -328,14 +385,16 @@ void window::sync_before_render()
         mImageAvailableConsumed = false;
         return;
     }
-    for (;;) {
-        auto r = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
-        if (r.result == vk::Result::eSuccess || r.result == vk::Result::eSuboptimalKHR) {
-            mImageIndex = r.value;
-            break;
-        }
-        throw runtime_error("Could not acquire the next swap-chain image.");
+    vk::ResultValue<std::uint32_t> acquired{vk::Result::eNotReady, 0};
+    try {
+        acquired = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
+    } catch (const vk::SystemError&) {
+        end_run_if_connection_lost();
+        throw;
     }
+    if (acquired.result != vk::Result::eSuccess && acquired.result != vk::Result::eSuboptimalKHR)
+        throw runtime_error("Could not acquire the next swap-chain image.");
+    mImageIndex = acquired.value;
     mImageAvailableConsumed = false;
 }
 
@@ -374,8 +433,10 @@ void window::render_frame_end()
     vk::PresentInfoKHR present{1, &finished, 1, &mSwapChain, &mImageIndex};
     VkPresentInfoKHR raw = present;
     VkResult pr = vkQueuePresentKHR(static_cast<VkQueue>(q.handle()), &raw);
-    if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR)
+    if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR) {
+        end_run_if_connection_lost();
         throw runtime_error("Presentation failed.");
+    }
     ++mFrameId;
 }
 

@@ -39,6 +39,8 @@ public:
     glm::uvec2 resolution() const;
     float aspect_ratio() const;
     bool is_minimised() const;
+    // The connection to the windowing system has broken (its server ended, or it dropped this client).
+    static bool connection_lost();
 
     // Input forwarding to the UI (set by the UI manager); each receives the raw GLFW callback values.
     struct ui_hooks {
@@ -114,6 +116,8 @@ public:
     bool has_surface() const { return static_cast<bool>(mSurface); }
 
 private:
+    // Ends the run with a runtime error when the connection to the windowing system is gone.
+    void end_run_if_connection_lost() const;
     void free_finished_command_buffers(frame_id_t completedUpTo);
     void create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage);
     bool mOffscreen = false;

@@ -41,3 +41,12 @@ system_tests(test_keys.py KeyTests
 
 system_tests(test_sound_output.py SoundOutputTests
   test_no_sound_device_writes_only_the_failure_text)
+
+add_executable(robustness_probe ${CMAKE_SOURCE_DIR}/tests/system/robustness_probe.cpp)
+target_link_libraries(robustness_probe PRIVATE gvk)
+system_tests(test_robustness.py RobustnessTests
+  test_window_sizes_that_can_not_be_had_end_through_the_window_error
+  test_errors_of_other_types_inside_the_loop_end_through_the_runtime_error
+  test_x_server_ending_during_the_run_ends_it_cleanly
+  test_x_server_ending_while_the_panel_is_shown_ends_the_run_cleanly
+  test_killed_window_ends_the_run_cleanly)

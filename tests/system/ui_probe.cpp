@@ -7,6 +7,7 @@
 #include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/run_application.hpp"
+#include "probe_support.hpp"
 
 namespace {
 
@@ -24,22 +25,7 @@ public:
             }
         }
     }
-    void render() override
-    {
-        auto* wnd = gvk::framework_context().main_window();
-        auto cmd = gvk::framework_context()
-                       .command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient)
-                       .new_command_buffer();
-        cmd->begin_recording();
-        auto& image = wnd->current_backbuffer().image_view_at(0).get_image();
-        image.transition_to(vk::ImageLayout::eTransferDstOptimal, *cmd);
-        cmd->handle().clearColorImage(image.handle(), vk::ImageLayout::eTransferDstOptimal,
-                                      vk::ClearColorValue{std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}},
-                                      image.whole_range());
-        cmd->end_recording();
-        mQueue->submit_waiting_on(*cmd, wnd->consume_current_image_available_semaphore());
-        wnd->handle_command_buffer_lifetime(std::move(cmd));
-    }
+    void render() override { probe_support::clear_back_buffer(*mQueue, {0.0f, 0.0f, 1.0f, 1.0f}); }
 
 private:
     avk::queue* mQueue;
@@ -50,14 +36,7 @@ private:
 int main()
 {
     try {
-        auto* wnd = gvk::framework_context().create_window("UI probe");
-        wnd->set_resolution({640, 480});
-        wnd->set_is_resizable(false);
-        wnd->set_number_of_concurrent_frames(1);
-        wnd->open();
-        auto& q = gvk::framework_context().create_queue({}, avk::queue_selection_preference::versatile_queue, wnd, 0.5f);
-        wnd->add_queue_family_ownership(q);
-        wnd->set_present_queue(q);
+        auto& q = probe_support::open_window_with_queue("UI probe", {640, 480});
         probe app{q};
         gvk::imgui_manager ui{q, "imgui"};
         ui.add_ui_callback([] {
@@ -67,7 +46,7 @@ int main()
             ImGui::Text("probe");
             ImGui::End();
         });
-        gvk::run_application("UI probe", wnd, app, ui);
+        gvk::run_application("UI probe", gvk::framework_context().main_window(), app, ui);
     } catch (gvk::runtime_error&) {
         return 1;
     } catch (avk::runtime_error&) {

@@ -1,0 +1,97 @@
+"""System tests of how runs end when something fails: window sizes that can not be had, errors from
+Vulkan or a library inside the framework's loop, and a lost connection to the X server."""
+import re
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import harness  # noqa: E402
+
+harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
+
+DEVICE_LIMIT = r"is larger than the device's largest image, \d+x\d+\."
+LOST = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: the connection to the X server was lost."
+
+
+class RobustnessTests(harness.ProgramTestCase):
+    def assert_clean_end(self, prog, code):
+        out = prog.stdout() + prog.stderr()
+        self.assertEqual(code, 0, out)
+        self.assertEqual(prog.validation_lines(), [])
+        self.assertNotIn("terminate called", out)
+
+    def test_window_sizes_that_can_not_be_had_end_through_the_window_error(self):
+        # Up to X11's largest window size the window opens and the device's largest image decides;
+        # above it the window is refused when it opens. Either way no swap chain is made.
+        cases = [
+            ("width=20000", r"Failed to create window with the title 'Glimmerhold': its size 20000x900 " + DEVICE_LIMIT),
+            ("height=20000", r"Failed to create window with the title 'Glimmerhold': its size 1600x20000 " + DEVICE_LIMIT),
+            ("width=65535", r"Failed to create window with the title 'Glimmerhold': its size 65535x900 " + DEVICE_LIMIT),
+            ("width=65536", re.escape("Failed to create window with the title 'Glimmerhold' (size 65536x900)")),
+            ("width=70000", re.escape("Failed to create window with the title 'Glimmerhold' (size 70000x900)")),
+            ("width=99999", re.escape("Failed to create window with the title 'Glimmerhold' (size 99999x900)")),
+            ("width=2147483647", re.escape("Failed to create window with the title 'Glimmerhold' (size 2147483647x900)")),
+        ]
+        for line, message in cases:
+            with self.subTest(line):
+                folder, prog = self.start(settings_text=f"[Screen]\n{line}\n")
+                code = prog.wait(timeout=60)
+                self.assert_clean_end(prog, code)
+                self.assertRegex(prog.stdout(), r"ERR:  !RUNTIME ERROR! " + message)
+                self.assertNotIn("Swapchain size", prog.stdout())
+
+    def test_errors_of_other_types_inside_the_loop_end_through_the_runtime_error(self):
+        # The probe fails in its third frame; its main catches only the framework's and the Vulkan
+        # layer's error types, like the program's. The work it submitted uses a buffer of its own,
+        # destroyed after the error: the layer reports it if that happens while the GPU still uses it.
+        cases = [
+            ("vulkan-call", re.escape("!RUNTIME ERROR! A Vulkan call failed: vk::createInstance: ErrorLayerNotPresent")),
+            ("library-error", re.escape("!RUNTIME ERROR! Unexpected error: vector::_M_range_check") + ".*which is 3"),
+            ("device-lost", re.escape("!RUNTIME ERROR! A Vulkan call failed: vk::Queue::submit: ErrorDeviceLost")),
+        ]
+        for failure, message in cases:
+            with self.subTest(failure):
+                folder = harness.RunFolder(self.BUILD)
+                self.folders.append(folder)
+                prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
+                                       extra_env={"PROBE_FAILURE": failure})
+                code = prog.wait(timeout=60)
+                self.assert_clean_end(prog, code)
+                self.assertRegex(prog.stdout(), message)
+                self.assertNotIn("the loop ended without an error", prog.stdout())
+                self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
+
+    def run_until_frames_then(self, lose_connection, show_panel=False):
+        folder, prog = self.start()
+        wid = prog.window_id()
+        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+        self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
+        if show_panel:
+            prog.key(wid, "F2")
+        time.sleep(1.0)
+        self.assertIsNone(prog.proc.poll(), prog.stdout() + prog.stderr())
+        lose_connection(wid, prog)
+        code = prog.wait(timeout=60)
+        self.assertIsNotNone(code, "the program must end once its X connection is gone")
+        self.assert_clean_end(prog, code)
+        self.assertIn(LOST, prog.stdout())
+
+    def kill_server(self, wid, prog):
+        self.xvfb.proc.terminate()
+        self.xvfb.proc.wait(timeout=10)
+
+    def test_x_server_ending_during_the_run_ends_it_cleanly(self):
+        self.run_until_frames_then(self.kill_server)
+
+    def test_x_server_ending_while_the_panel_is_shown_ends_the_run_cleanly(self):
+        self.run_until_frames_then(self.kill_server, show_panel=True)
+
+    def test_killed_window_ends_the_run_cleanly(self):
+        # The server drops the client that owns the window.
+        self.run_until_frames_then(lambda wid, prog: prog.x("xkill", "-id", wid))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
