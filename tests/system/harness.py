@@ -13,6 +13,16 @@ VALIDATION_MARKERS = ("Vulkan validation", "VUID-", "Validation Error", "Validat
 
 class Xvfb:
     def __init__(self, width=1920, height=1080):
+        # A server that announced its display but does not take connections (seen now and then when
+        # many start at once) is replaced by a new one.
+        for attempt in range(3):
+            self._start(width, height)
+            if self._accepts_connections():
+                return
+            self.close()
+        raise RuntimeError("Xvfb did not take connections")
+
+    def _start(self, width, height):
         r, w = os.pipe()
         # White root window, so that a window that was never drawn differs from a cleared one.
         self.proc = subprocess.Popen(
@@ -27,6 +37,15 @@ class Xvfb:
             number += chunk
         os.close(r)
         self.display = ":" + number.decode().strip()
+
+    def _accepts_connections(self):
+        deadline = time.monotonic() + 5.0
+        while time.monotonic() < deadline:
+            if subprocess.run(["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return True
+            time.sleep(0.1)
+        return False
 
     def close(self):
         self.proc.terminate()

@@ -65,17 +65,23 @@ class StartupTests(harness.ProgramTestCase):
         # The panel's background (Dear ImGui's dark style: nearly black) near the window's
         # top-left corner, where the panel is first placed; the scene there is sky and brick.
         def title_bar_shown(shot):
-            return all(max(harness.pixel(shot, ox + x, oy + y)) < 45 for x, y in ((180, 36), (185, 58)))
-        shot = prog.screenshot(folder.path / "hidden.png")
-        hidden_before = not title_bar_shown(shot)
+            return all(max(harness.pixel(shot, ox + x, oy + y)) < 45 for x, y in points)
+        points = ((180, 36), (185, 58))
+        before = prog.screenshot(folder.path / "hidden.png")
         prog.key(wid, "F2")
-        shown = False
+        shown = None
         for _ in range(30):
             time.sleep(0.5)
-            if title_bar_shown(prog.screenshot(folder.path / "shown.png")):
-                shown = True
+            shot = prog.screenshot(folder.path / "shown.png")
+            if title_bar_shown(shot):
+                shown = shot
                 break
-        self.assertTrue(shown, "the panel did not appear after F2")
+        self.assertIsNotNone(shown, "the panel did not appear after F2")
+        # Before F2 the panel was not there: the scene, not the panel's pixels (the scene itself may
+        # be dark there, depending on how far the flight has come on a busy machine).
+        hidden_before = any(max(abs(a - b) for a, b in zip(harness.pixel(before, ox + x, oy + y),
+                                                            harness.pixel(shown, ox + x, oy + y))) > 3
+                            for x, y in points)
         prog.key(wid, "F2")
         hidden_after = False
         for _ in range(30):
