@@ -143,7 +143,7 @@ sample timed_frame(glimmerhold_app& app)
 // The application with its scene and render set-up, its shaders from `folder`, the flight running
 // and no music (the beat follows the run time, so a demo time fixes it).
 std::unique_ptr<glimmerhold_app> make_app(avk::queue& queue, const options& o, int msaa, const fs::path& folder,
-                                          double* startupMs)
+                                          double& startupMs)
 {
     const fs::path back = fs::current_path();
     fs::current_path(folder);
@@ -157,7 +157,7 @@ std::unique_ptr<glimmerhold_app> make_app(avk::queue& queue, const options& o, i
         app->update_frame(1.0 / 60.0);
         timed_frame(*app);
     }
-    if (startupMs) *startupMs = wall_ms() - w0;
+    startupMs = wall_ms() - w0;
     return app;
 }
 
@@ -167,11 +167,11 @@ void advance_to(glimmerhold_app& app, double t)
     while (app.mTotalTime + 1e-9 < t) app.update_frame(std::min(1.0 / 60.0, t - app.mTotalTime));
 }
 
-// One build measured: its name, its run folder and its application.
+// One build measured: its name, its application, its start-up time and the last frames' times.
 struct build {
     std::string name;
-    fs::path folder;
     std::unique_ptr<glimmerhold_app> app;
+    double startupMs = 0.0;
     std::vector<double> wall, cpu;
 };
 
@@ -220,15 +220,14 @@ int run(const options& o)
     std::vector<std::string> summaryLines;
     for (int msaa : o.msaa) {
         std::vector<build> builds;
-        std::vector<double> startup;
         for (const auto& [name, folder] : folders) {
-            double ms = 0.0;
-            builds.push_back({name, folder, make_app(queue, o, msaa, folder, &ms), {}, {}});
-            startup.push_back(ms);
+            build& b = builds.emplace_back();
+            b.name = name;
+            b.app = make_app(queue, o, msaa, folder, b.startupMs);
         }
         std::printf("msaa %d (device samples %d); start-up to the fourth frame (ms):", msaa,
                     static_cast<int>(builds[0].app->mSampleCount));
-        for (std::size_t b = 0; b < builds.size(); ++b) std::printf(" %s %.0f", builds[b].name.c_str(), startup[b]);
+        for (const auto& b : builds) std::printf(" %s %.0f", b.name.c_str(), b.startupMs);
         std::printf("\n\n| time (s) | build    |        wall ms (median [min-max]) |         CPU ms (median [min-max]) |\n");
         std::printf("|----------|----------|-----------------------------------|-----------------------------------|\n");
         std::vector<double> sumWall(builds.size()), sumCpu(builds.size());

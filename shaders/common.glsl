@@ -121,14 +121,28 @@ float spot_cone(LightConstants light, vec3 fromLight)
 // lights of 0.3 would otherwise leave walls a few metres away nearly black.
 const float LIGHT_GAIN = 1.5;
 
-// Point-light contribution at a surface: attenuation 1 / (c + l*d + q*d*d), faded out over
-// the last fifth of the light volume so that its border leaves no seam.
-vec3 point_light(LightConstants light, Surface s, vec3 eye, out vec3 toLight, out float dist)
+// Unit direction from a surface point to the light, and the distance between them.
+void direction_to_light(LightConstants light, vec3 p, out vec3 toLight, out float dist)
 {
-    vec3 d = light.position - s.position;
+    vec3 d = light.position - p;
     dist = length(d);
     toLight = d / max(dist, 1e-5);
+}
+
+// Point-light contribution at a surface, given its direction and distance to the light:
+// attenuation 1 / (c + l*d + q*d*d), faded out over the last fifth of the light volume so that
+// its border leaves no seam.
+vec3 point_light(LightConstants light, Surface s, vec3 eye, vec3 toLight, float dist)
+{
     float edge = clamp((light.radius - dist) / light.edgeWidth, 0.0, 1.0);
     vec3 toEye = normalize(eye - s.position);
     return shade(s, toLight, toEye, light.color) * (attenuation_at(light.attenuation, dist) * edge * LIGHT_GAIN);
+}
+
+vec3 point_light(LightConstants light, Surface s, vec3 eye)
+{
+    vec3 toLight;
+    float dist;
+    direction_to_light(light, s.position, toLight, dist);
+    return point_light(light, s, eye, toLight, dist);
 }

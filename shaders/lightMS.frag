@@ -15,21 +15,22 @@ layout(input_attachment_index = 1, set = 1, binding = 1) uniform subpassInputMS 
 layout(input_attachment_index = 2, set = 2, binding = 2) uniform subpassInputMS gNormal;
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
 
-layout(location = 1) flat in int inShadowMapIndex; // point lights have none
-layout(location = 2) flat in vec4 inLightColorRadius;
-layout(location = 3) flat in vec4 inLightPositionEdge;
-layout(location = 4) flat in vec4 inLightAttenuation;
-layout(location = 5) flat in vec4 inLightAxisCosOuter;
-layout(location = 6) flat in vec2 inLightConeWidthFalloff;
+#include "light_inputs.glsl"
 
 layout(location = 0) out vec4 outColor;
 
+vec3 shade_sample(LightConstants light, vec4 a1, vec4 a2, vec4 a3)
+{
+    Surface s = unpack_surface(a1, a2, a3);
+    if (s.present && inShadowMapIndex < 0) {
+        return point_light(light, s, camera.position.xyz);
+    }
+    return vec3(0.0);
+}
+
 void main()
 {
-    LightConstants light = LightConstants(inLightColorRadius.rgb, inLightColorRadius.w, inLightPositionEdge.xyz,
-                                          inLightPositionEdge.w, inLightAttenuation.xyz, inLightAxisCosOuter.xyz,
-                                          inLightAxisCosOuter.w, inLightConeWidthFalloff.x, inLightConeWidthFalloff.y);
-    vec3 sum = vec3(0.0);
+    LightConstants light = flat_light_constants();
     vec4 a1 = subpassLoad(gAlbedo, 0);
     vec4 a2 = subpassLoad(gPosition, 0);
     vec4 a3 = subpassLoad(gNormal, 0);
@@ -37,14 +38,12 @@ void main()
     for (int i = 1; i < SAMPLE_COUNT; ++i) {
         same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
     }
-    int shaded = same ? 1 : SAMPLE_COUNT;
-    for (int i = 0; i < shaded; ++i) {
-        Surface s = unpack_surface(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
-        if (s.present && inShadowMapIndex < 0) {
-            vec3 toLight;
-            float dist;
-            sum += point_light(light, s, camera.position.xyz, toLight, dist);
+    vec3 c = shade_sample(light, a1, a2, a3);
+    if (!same) {
+        for (int i = 1; i < SAMPLE_COUNT; ++i) {
+            c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
         }
+        c /= float(SAMPLE_COUNT);
     }
-    outColor = vec4(same ? sum : sum / float(SAMPLE_COUNT), 0.0);
+    outColor = vec4(c, 0.0);
 }

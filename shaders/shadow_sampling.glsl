@@ -31,13 +31,13 @@ float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight)
 // comes first, so that surfaces outside it need neither the lighting nor the shadow lookups.
 vec3 spot_light(LightConstants light, Surface s, vec3 eye, int layer)
 {
-    vec3 d = light.position - s.position;
-    float cone = spot_cone(light, -d / max(length(d), 1e-5));
+    vec3 toLight;
+    float dist;
+    direction_to_light(light, s.position, toLight, dist);
+    float cone = spot_cone(light, -toLight);
     if (cone <= 0.0) {
         return vec3(0.0);
     }
-    vec3 toLight;
-    float dist;
     vec3 c = point_light(light, s, eye, toLight, dist);
     return c * cone * shadow_factor(layer, s.position, s.normal, toLight);
 }

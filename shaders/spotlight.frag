@@ -15,23 +15,16 @@ layout(set = 3, binding = 3) uniform sampler2DArrayShadow shadowMap;
 
 #include "shadow_sampling.glsl"
 
-layout(location = 1) flat in int inShadowMapIndex;
-layout(location = 2) flat in vec4 inLightColorRadius;
-layout(location = 3) flat in vec4 inLightPositionEdge;
-layout(location = 4) flat in vec4 inLightAttenuation;
-layout(location = 5) flat in vec4 inLightAxisCosOuter;
-layout(location = 6) flat in vec2 inLightConeWidthFalloff;
+#include "light_inputs.glsl"
 
 layout(location = 0) out vec4 outColor;
 
 void main()
 {
-    LightConstants light = LightConstants(inLightColorRadius.rgb, inLightColorRadius.w, inLightPositionEdge.xyz,
-                                          inLightPositionEdge.w, inLightAttenuation.xyz, inLightAxisCosOuter.xyz,
-                                          inLightAxisCosOuter.w, inLightConeWidthFalloff.x, inLightConeWidthFalloff.y);
     Surface s = unpack_surface(subpassLoad(gAlbedo), subpassLoad(gPosition), subpassLoad(gNormal));
     vec3 c = vec3(0.0);
     if (s.present) {
+        LightConstants light = flat_light_constants();
         c = spot_light(light, s, camera.position.xyz, inShadowMapIndex);
     }
     outColor = vec4(c, 0.0);

@@ -4,9 +4,9 @@
 
 layout(early_fragment_tests) in;
 
-// One shadow-casting spotlight on multisampled G-buffer targets. Where the samples of a pixel hold the same
-// surface (everywhere but on edges) it is shaded once; otherwise every sample is shaded and the
-// results averaged.
+// One shadow-casting spotlight on multisampled G-buffer targets. Where the samples of a pixel
+// hold the same surface (everywhere but on edges) it is shaded once; otherwise every sample is
+// shaded and the results averaged.
 
 layout(constant_id = 0) const int SAMPLE_COUNT = 4;
 
@@ -19,21 +19,22 @@ layout(set = 3, binding = 3) uniform sampler2DArrayShadow shadowMap;
 
 #include "shadow_sampling.glsl"
 
-layout(location = 1) flat in int inShadowMapIndex;
-layout(location = 2) flat in vec4 inLightColorRadius;
-layout(location = 3) flat in vec4 inLightPositionEdge;
-layout(location = 4) flat in vec4 inLightAttenuation;
-layout(location = 5) flat in vec4 inLightAxisCosOuter;
-layout(location = 6) flat in vec2 inLightConeWidthFalloff;
+#include "light_inputs.glsl"
 
 layout(location = 0) out vec4 outColor;
 
+vec3 shade_sample(LightConstants light, vec4 a1, vec4 a2, vec4 a3)
+{
+    Surface s = unpack_surface(a1, a2, a3);
+    if (s.present) {
+        return spot_light(light, s, camera.position.xyz, inShadowMapIndex);
+    }
+    return vec3(0.0);
+}
+
 void main()
 {
-    LightConstants light = LightConstants(inLightColorRadius.rgb, inLightColorRadius.w, inLightPositionEdge.xyz,
-                                          inLightPositionEdge.w, inLightAttenuation.xyz, inLightAxisCosOuter.xyz,
-                                          inLightAxisCosOuter.w, inLightConeWidthFalloff.x, inLightConeWidthFalloff.y);
-    vec3 sum = vec3(0.0);
+    LightConstants light = flat_light_constants();
     vec4 a1 = subpassLoad(gAlbedo, 0);
     vec4 a2 = subpassLoad(gPosition, 0);
     vec4 a3 = subpassLoad(gNormal, 0);
@@ -41,12 +42,12 @@ void main()
     for (int i = 1; i < SAMPLE_COUNT; ++i) {
         same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
     }
-    int shaded = same ? 1 : SAMPLE_COUNT;
-    for (int i = 0; i < shaded; ++i) {
-        Surface s = unpack_surface(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
-        if (s.present) {
-            sum += spot_light(light, s, camera.position.xyz, inShadowMapIndex);
+    vec3 c = shade_sample(light, a1, a2, a3);
+    if (!same) {
+        for (int i = 1; i < SAMPLE_COUNT; ++i) {
+            c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
         }
+        c /= float(SAMPLE_COUNT);
     }
-    outColor = vec4(same ? sum : sum / float(SAMPLE_COUNT), 0.0);
+    outColor = vec4(c, 0.0);
 }

@@ -32,11 +32,12 @@ class FrozenFrames : public ::testing::TestWithParam<frozen_frame> {};
 TEST_P(FrozenFrames, MatchTheReferenceImage)
 {
     const frozen_frame f = GetParam();
-    const vk::Extent2D extent{640, 360};
-    use_back_buffers(extent);
-    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), 0.0f, 2048, f.msaa);
-    app->build_scene();
-    app->setup_rendering();
+    scene_options o;
+    o.msaa = f.msaa;
+    o.extent = vk::Extent2D{640, 360};
+    o.shadowMapSize = 2048;
+    const vk::Extent2D extent = o.extent;
+    auto app = make_started_app(o);
     app->mCameraPathActive = true;
     // The time lines step in frames of 1/60 s, as the benchmark's frozen frames do; without music
     // the beat follows the run time.
@@ -76,8 +77,6 @@ TEST_P(FrozenFrames, MatchTheReferenceImage)
     const double mean = sum / (static_cast<double>(pixels) * 3.0);
     EXPECT_LE(mean, 1.0) << "mean difference per channel, in 1/255";
     EXPECT_LE(worst, 8) << "largest difference, at pixel (" << worstAt % extent.width << ", " << worstAt / extent.width << ")";
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderReference, FrozenFrames,
