@@ -94,6 +94,18 @@ class Program:
                                      stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
                                      stdin=subprocess.DEVNULL)
 
+    def could_not_open_display(self, timeout=3.0):
+        """True when the program ended at once because the X display could not be opened. Gives up
+        looking once the program has made its swap chain, or after `timeout` seconds."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.proc.poll() is not None:
+                return "Failed to open display" in self.stdout()
+            if "Swapchain size" in self.stdout():
+                return False
+            time.sleep(0.1)
+        return False
+
     def x(self, *args, timeout=30):
         env = dict(os.environ, DISPLAY=self.display)
         return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout)
@@ -186,13 +198,25 @@ class ProgramTestCase(unittest.TestCase):
     def start(self, extra_env=None, **folder_args):
         """Starts the program in a new run folder. In extra_env, "{run}" stands for the run folder;
         an ALSOFT_CONF named there is created empty."""
-        folder = RunFolder(self.BUILD, **folder_args)
-        self.folders.append(folder)
         if extra_env:
-            extra_env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
-            if "ALSOFT_CONF" in extra_env:
-                Path(extra_env["ALSOFT_CONF"]).write_text("")
-        return folder, Program(self.BUILD, folder, self.xvfb.display, extra_env=extra_env)
+            extra_env = dict(extra_env)
+        for attempt in range(3):
+            folder = RunFolder(self.BUILD, **folder_args)
+            self.folders.append(folder)
+            env = None
+            if extra_env:
+                env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
+                if "ALSOFT_CONF" in env:
+                    Path(env["ALSOFT_CONF"]).write_text("")
+            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env)
+            if not prog.could_not_open_display():
+                break
+            # Under heavy load the private X server now and then refuses the program's first
+            # connection although it answered before: a new server, and the run again.
+            prog.wait()
+            self.xvfb.close()
+            self.xvfb = Xvfb()
+        return folder, prog
 
 
 def build_folder_from_argv(argv):
