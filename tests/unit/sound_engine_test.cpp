@@ -190,12 +190,14 @@ std::vector<double> click_times_ms(const irrklang::mono_pcm& pcm)
     return result;
 }
 
-// The click track with 4000 bytes (a sixth of it, about 1 s into the track, between two clicks)
-// overwritten by garbage.
+// The click track with 4000 bytes (a sixth of it, from about 60 ms after the second click to about
+// 80 ms after the middle of the track) overwritten by garbage. The frame the damage begins in decodes
+// to noise, and after the damage the decoder needs up to three frames to find its way back: placed so,
+// both stay clear of the clicks (at 96 kbit/s, 720 bytes are 60 ms).
 fs::path damaged_click_track(garbage kind)
 {
     std::vector<char> bytes = read_file(click_track);
-    overwrite(bytes, bytes.size() / 2 - 2000, 4000, kind);
+    overwrite(bytes, bytes.size() / 2 - 2000 - 720, 4000, kind);
     const fs::path path = capture_dir / ("damaged_" + std::to_string(static_cast<int>(kind)) + ".mp3");
     write_file(path, bytes);
     return path;
