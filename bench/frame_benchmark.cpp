@@ -16,10 +16,10 @@
 #include <vector>
 #include <sys/resource.h>
 #include "avk/errors.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
-#include "settings.hpp"
+#include "app/settings.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include "gpu_test_support.hpp"
-#include "render_bindings.hpp"
+#include "render/render_bindings.hpp"
 #include "render_scene.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gpu_test_support.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/material.hpp"

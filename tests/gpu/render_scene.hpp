@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "avk/image.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 
 namespace rendertest {
 

@@ -6,8 +6,8 @@
 #include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
-#include "render_targets.hpp"
-#include "scene_lights.hpp"
+#include "render/render_targets.hpp"
+#include "scene/scene_lights.hpp"
 
 using namespace rendertest;
 

@@ -6,7 +6,7 @@
 #include "avk/shader.hpp"
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
-#include "render_targets.hpp"
+#include "render/render_targets.hpp"
 
 using namespace rendertest;
 using F = vk::Format;

@@ -10,9 +10,9 @@
 #include "avk/renderpass.hpp"
 #include "avk/root.hpp"
 #include "gpu_test_support.hpp"
-#include "light_show.hpp"
-#include "light_sphere.hpp"
-#include "renderable.hpp"
+#include "scene/light_show.hpp"
+#include "scene/light_sphere.hpp"
+#include "scene/renderable.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The scene lights' per-frame-in-flight buffers, made by setup_lights on the offscreen device.
 #include <gtest/gtest.h>
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gpu_test_support.hpp"
-#include "scene_lights.hpp"
-#include "time_lines.hpp"
+#include "scene/scene_lights.hpp"
+#include "scene/time_lines.hpp"
 
 TEST(SceneLightsGpu, SetupLightsFillsTheListsAndMakesHostVisibleStorageBuffers)
 {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 
 TEST(AppObject, SampleCountFollowsTheMsaaSetting)
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 
 namespace {
 constexpr int enterKey = 257;  // key numbers of the windowing library, as the UI manager maps them

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 #include <gtest/gtest.h>
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/composition.hpp"
 #include "gvk/imgui_manager.hpp"
-#include "scene_lights.hpp"
-#include "time_lines.hpp"
+#include "scene/scene_lights.hpp"
+#include "scene/time_lines.hpp"
 
 namespace {
 

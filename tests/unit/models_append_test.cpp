@@ -3,7 +3,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "gvk/model.hpp"
-#include "load_models.hpp"
+#include "scene/load_models.hpp"
 
 namespace {
 const std::string fixtures = MODEL_FIXTURES_DIR;

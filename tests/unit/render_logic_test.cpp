@@ -1,6 +1,6 @@
 // Pure logic of the renderer's set-up: half extents, msaa choice, the subpass-sync callback.
 #include <gtest/gtest.h>
-#include "render_targets.hpp"
+#include "render/render_targets.hpp"
 
 TEST(RenderLogic, HalfExtentShiftsBothComponents)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
-#include "animation.hpp"
+#include "scene/animation.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "avk/errors.hpp"
-#include "light_show.hpp"
+#include "scene/light_show.hpp"
 
 namespace {
 

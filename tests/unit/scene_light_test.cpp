@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
-#include "light.hpp"
+#include "scene/light.hpp"
 
 namespace {
 

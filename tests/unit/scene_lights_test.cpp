@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include "avk/errors.hpp"
-#include "scene_lights.hpp"
+#include "scene/scene_lights.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
-#include "light_sphere.hpp"
+#include "scene/light_sphere.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
-#include "time_lines.hpp"
+#include "scene/time_lines.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <gtest/gtest.h>
-#include "settings.hpp"
+#include "app/settings.hpp"
 
 namespace {
 

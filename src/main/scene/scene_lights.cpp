@@ -1,5 +1,5 @@
-#include "scene_lights.hpp"
-#include "glimmerhold_app.hpp"
+#include "scene/scene_lights.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include <glm/gtc/quaternion.hpp>
 

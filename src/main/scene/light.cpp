@@ -1,4 +1,4 @@
-#include "light.hpp"
+#include "scene/light.hpp"
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
-#include "animation.hpp"
+#include "scene/animation.hpp"
 #include "avk/buffer.hpp"
 #include "avk/descriptor_cache.hpp"
 #include "avk/graphics_pipeline.hpp"
 #include "avk/image.hpp"
 #include "avk/queue.hpp"
 #include "avk/renderpass.hpp"
-#include "frame_data.hpp"
+#include "render/frame_data.hpp"
 #include "gvk/invokee.hpp"
 #include "gvk/quake_camera.hpp"
 #include "sound/irrklang.hpp"
-#include "light.hpp"
-#include "light_show.hpp"
-#include "light_sphere.hpp"
-#include "renderable.hpp"
+#include "scene/light.hpp"
+#include "scene/light_show.hpp"
+#include "scene/light_sphere.hpp"
+#include "scene/renderable.hpp"
 
 // Sample-count bit for an msaa setting of 1, 2, 4 or 8; no bit (0) for any other value.
 vk::SampleCountFlagBits sample_count_for_msaa(int msaa);

@@ -1,5 +1,5 @@
-#include "time_lines.hpp"
-#include "glimmerhold_app.hpp"
+#include "scene/time_lines.hpp"
+#include "app/glimmerhold_app.hpp"
 #include <glm/gtc/quaternion.hpp>
 
 namespace {

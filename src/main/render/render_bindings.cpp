@@ -1,5 +1,5 @@
-#include "render_bindings.hpp"
-#include "glimmerhold_app.hpp"
+#include "render/render_bindings.hpp"
+#include "app/glimmerhold_app.hpp"
 
 namespace render_bindings {
 

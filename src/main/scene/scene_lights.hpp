@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 #include <glm/glm.hpp>
-#include "animation.hpp"
+#include "scene/animation.hpp"
 #include "avk/buffer.hpp"
-#include "light.hpp"
-#include "light_show.hpp"
-#include "renderable.hpp"
+#include "scene/light.hpp"
+#include "scene/light_show.hpp"
+#include "scene/renderable.hpp"
 
 struct SceneLights {
     std::vector<LightRecord> records;

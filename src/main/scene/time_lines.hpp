@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 #include <glm/glm.hpp>
-#include "animation.hpp"
+#include "scene/animation.hpp"
 #include "gvk/transform.hpp"
 
 class glimmerhold_app;

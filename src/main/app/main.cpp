@@ -3,12 +3,12 @@
 #include <iostream>
 #include <GLFW/glfw3.h>
 #include "avk/errors.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/run_application.hpp"
-#include "settings.hpp"
+#include "app/settings.hpp"
 
 int main(int, char**, char**)
 {

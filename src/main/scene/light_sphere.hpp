@@ -7,8 +7,8 @@
 #include "avk/command_buffer.hpp"
 #include "avk/sync.hpp"
 #include "gvk/transform.hpp"
-#include "light.hpp"
-#include "renderable.hpp"
+#include "scene/light.hpp"
+#include "scene/renderable.hpp"
 
 // Push constants of the light-stencil, point-light and spotlight pipelines (vertex stage, 72 bytes).
 struct LightVolumePushConstants {

@@ -1,4 +1,4 @@
-#include "renderable.hpp"
+#include "scene/renderable.hpp"
 
 Renderable::Renderable(const std::string& modelPath, bool castsShadow)
     : gvk::transform{}, mModelPath{modelPath}, mVisible{true}, mCastsShadow{castsShadow}, mEmissiveColor{0.0f}

@@ -1,4 +1,4 @@
-#include "light_sphere.hpp"
+#include "scene/light_sphere.hpp"
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "light_show.hpp"
+#include "scene/light_show.hpp"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

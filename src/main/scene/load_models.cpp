@@ -1,10 +1,10 @@
-#include "load_models.hpp"
+#include "scene/load_models.hpp"
 #include <string>
 #include <tuple>
 #include <vector>
 #include "avk/buffer.hpp"
 #include "avk/image_upload.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/log.hpp"

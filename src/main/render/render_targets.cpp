@@ -6,10 +6,10 @@
 #include "avk/graphics_pipeline.hpp"
 #include "avk/log.hpp"
 #include "avk/root.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
-#include "render_bindings.hpp"
-#include "render_targets.hpp"
+#include "render/render_bindings.hpp"
+#include "render/render_targets.hpp"
 
 vk::Extent2D half_extent(vk::Extent2D extent) { return vk::Extent2D{extent.width >> 1u, extent.height >> 1u}; }
 

@@ -1,4 +1,4 @@
-#include "animation.hpp"
+#include "scene/animation.hpp"
 #include <cmath>
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "gvk/context_vulkan.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/log.hpp"
-#include "time_lines.hpp"
+#include "scene/time_lines.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <glm/glm.hpp>
 #include <vulkan/vulkan.hpp>
 #include "avk/command_buffer.hpp"
-#include "light.hpp"
-#include "renderable.hpp"
+#include "scene/light.hpp"
+#include "scene/renderable.hpp"
 
 // Push constants of the bulb pipeline (vertex stage, offset 0, 80 bytes).
 struct BulbPushConstants {

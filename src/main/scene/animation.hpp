@@ -5,7 +5,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 #include "gvk/transform.hpp"
-#include "light.hpp"
+#include "scene/light.hpp"
 
 // An animation that is stepped once per frame by the frame delta.
 class Animateable {

@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include "avk/blit.hpp"
 #include "avk/command_buffer.hpp"
-#include "glimmerhold_app.hpp"
+#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
-#include "render_bindings.hpp"
+#include "render/render_bindings.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Model loading: each Renderable's glTF file becomes one MeshData per material group.
 #include <cstddef>
 #include "gvk/model.hpp"
-#include "renderable.hpp"
+#include "scene/renderable.hpp"
 
 // Appends the streams of mesh `meshIndex` of `model` to the five vectors of `target`: positions,
 // texture coordinates of set 0, normals and tangents (defaults where the mesh has none), and the
