@@ -6,6 +6,10 @@ struct CameraData {
     mat4 viewProjection; // projection * view
 };
 
+// Values of GpuLight.type.
+const int LIGHT_TYPE_POINT = 2;
+const int LIGHT_TYPE_SPOT = 3;
+
 // One light as the light buffers hold it: 96 bytes, type at byte 80.
 struct GpuLight {
     vec4 color;          // rgb = colour * intensity
@@ -17,7 +21,7 @@ struct GpuLight {
     float pad0;
     vec3 attenuation;    // constant, linear, quadratic
     float pad1;
-    int type;            // 2 = point, 3 = spot
+    int type;            // LIGHT_TYPE_POINT or LIGHT_TYPE_SPOT
     int pad2;
     int pad3;
     int pad4;
