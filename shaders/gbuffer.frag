@@ -26,10 +26,7 @@ layout(location = 8) flat in vec3 inDiffuseColor;
 layout(location = 9) flat in vec3 inGlowTint;
 layout(location = 10) flat in vec3 inSurfaceParams; // bump scaling, highlight strength, exponent
 
-layout(location = 0) out vec4 outAlbedo;   // A1
-layout(location = 1) out vec4 outPosition; // A2
-layout(location = 2) out vec4 outNormal;   // A3
-layout(location = 3) out vec4 outBright;   // A5
+#include "gbuffer_outputs.glsl"
 
 vec4 sample_slot(vec4 t, int index)
 {

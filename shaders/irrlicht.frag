@@ -1,14 +1,12 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 layout(location = 0) in vec3 inWorldPosition;
 layout(location = 1) in vec3 inNormal;
 layout(location = 2) in vec4 inColor;
 layout(location = 3) in float inBand;
 
-layout(location = 0) out vec4 outAlbedo;   // A1
-layout(location = 1) out vec4 outPosition; // A2
-layout(location = 2) out vec4 outNormal;   // A3
-layout(location = 3) out vec4 outBright;   // A5
+#include "gbuffer_outputs.glsl"
 
 void main()
 {

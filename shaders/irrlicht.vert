@@ -4,10 +4,7 @@
 
 // The light-show bulbs: the bulb mesh placed, scaled and coloured by one light.
 
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec2 inTexCoord;
-layout(location = 2) in vec3 inNormal;
-layout(location = 3) in vec3 inTangent;
+#include "mesh_inputs.glsl"
 
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
 

@@ -5,16 +5,9 @@
 // Light volume of one point light or spotlight; hands its light index, shadow-map index and the
 // light's per-pixel constants to the fragment stage.
 
-layout(location = 0) in vec3 inPosition;
+#include "light_volume.glsl"
 
-layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
 layout(set = 1, binding = 0) readonly buffer LightBuffer { GpuLight lights[]; };
-
-layout(push_constant) uniform LightVolumePushConstants {
-    mat4 model;
-    int lightIndex;
-    int shadowMapIndex;
-} pc;
 
 layout(location = 0) flat out int outLightIndex;
 layout(location = 1) flat out int outShadowMapIndex;
@@ -35,5 +28,5 @@ void main()
     outLightAttenuation = vec4(c.attenuation, 0.0);
     outLightAxisCosOuter = vec4(c.axis, c.cosOuter);
     outLightConeWidthFalloff = vec2(c.coneWidth, c.falloff);
-    gl_Position = camera.viewProjection * (pc.model * vec4(inPosition, 1.0));
+    gl_Position = volume_clip_position();
 }

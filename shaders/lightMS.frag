@@ -1,49 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-#include "common.glsl"
 
-layout(early_fragment_tests) in;
-
-// One point light on multisampled G-buffer targets. Where the samples of a pixel hold the same
-// surface (everywhere but on edges) it is shaded once; otherwise every sample is shaded and the
-// results averaged.
-
-layout(constant_id = 0) const int SAMPLE_COUNT = 4;
-
-layout(input_attachment_index = 0, set = 0, binding = 0) uniform subpassInputMS gAlbedo;
-layout(input_attachment_index = 1, set = 1, binding = 1) uniform subpassInputMS gPosition;
-layout(input_attachment_index = 2, set = 2, binding = 2) uniform subpassInputMS gNormal;
-layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
-
-#include "light_inputs.glsl"
-
-layout(location = 0) out vec4 outColor;
-
-vec3 shade_sample(LightConstants light, vec4 a1, vec4 a2, vec4 a3)
-{
-    Surface s = unpack_surface(a1, a2, a3);
-    if (s.present && inShadowMapIndex < 0) {
-        return point_light(light, s, camera.position.xyz);
-    }
-    return vec3(0.0);
-}
-
-void main()
-{
-    LightConstants light = flat_light_constants();
-    vec4 a1 = subpassLoad(gAlbedo, 0);
-    vec4 a2 = subpassLoad(gPosition, 0);
-    vec4 a3 = subpassLoad(gNormal, 0);
-    bool same = true;
-    for (int i = 1; i < SAMPLE_COUNT; ++i) {
-        same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
-    }
-    vec3 c = shade_sample(light, a1, a2, a3);
-    if (!same) {
-        for (int i = 1; i < SAMPLE_COUNT; ++i) {
-            c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
-        }
-        c /= float(SAMPLE_COUNT);
-    }
-    outColor = vec4(c, 0.0);
-}
+// One point light on multisampled G-buffer targets.
+#define MULTISAMPLE
+#include "light_body.glsl"

@@ -1,19 +1,11 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // World-space position for the shadow geometry stage, which projects it into every layer.
 
 layout(location = 0) in vec3 inPosition;
 
-layout(push_constant) uniform MeshPushConstants {
-    mat4 model;
-    int materialIndex;
-    int pad0;
-    int pad1;
-    int pad2;
-    vec4 emissiveColor;
-    vec4 pad3;
-    vec4 pad4;
-} pc;
+#include "mesh_push_constants.glsl"
 
 void main()
 {

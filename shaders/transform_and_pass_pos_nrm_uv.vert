@@ -3,23 +3,11 @@
 #include "common.glsl"
 #include "material.glsl"
 
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec2 inTexCoord;
-layout(location = 2) in vec3 inNormal;
-layout(location = 3) in vec3 inTangent;
+#include "mesh_inputs.glsl"
 
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };
 
-layout(push_constant) uniform MeshPushConstants {
-    mat4 model;
-    int materialIndex;
-    int pad0;
-    int pad1;
-    int pad2;
-    vec4 emissiveColor;
-    vec4 pad3;
-    vec4 pad4;
-} pc;
+#include "mesh_push_constants.glsl"
 
 layout(location = 0) out vec3 outWorldPosition;
 layout(location = 1) out vec2 outTexCoord;
