@@ -2,10 +2,11 @@
 #extension GL_GOOGLE_include_directive : require
 #include "common.glsl"
 
-// Length of the material texture array: the white texture, the flat-normal texture and
-// the eleven distinct texture files that the scene's materials name. It must equal the
-// number of textures the program loads (checked by the content tests).
-#define MATERIAL_TEXTURE_COUNT 13
+// Length of the material texture array: the number of textures the program loads, which it
+// sets when it makes the pipeline (the binding holds that many). The default is the scene's
+// count: the white texture, the flat-normal texture and the eleven distinct texture files that
+// its materials name (checked by the content tests).
+layout(constant_id = 0) const int MATERIAL_TEXTURE_COUNT = 13;
 
 layout(set = 0, binding = 0) uniform sampler2D textures[MATERIAL_TEXTURE_COUNT];
 layout(set = 0, binding = 1) uniform CameraUniforms { CameraData camera; };

@@ -218,7 +218,8 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
 }
 
 // The ten pipelines build against the real SPIR-V; the lighting and ambient passes take the
-// multisample shaders with specialization constant 0 = msaa when msaa is not 1.
+// multisample shaders with specialization constant 0 = msaa when msaa is not 1, and the G-buffer
+// pass sets its texture array's length (constant 0) to the number of loaded textures.
 TEST(RenderTargets, PipelinesLoadTheSingleOrMultisampleShaders)
 {
     struct row {
@@ -251,14 +252,46 @@ TEST(RenderTargets, PipelinesLoadTheSingleOrMultisampleShaders)
                 EXPECT_EQ(f.constants[0].value, 4);
             }
         }
-        for (auto* p : {&app->mGBufferPipeline, &app->mBulbPipeline, &app->mLightStencilPipeline, &app->mBlurVerticalPipeline,
-                        &app->mCompositePipeline})
+        const auto gbuffer = fragment(app->mGBufferPipeline);
+        EXPECT_EQ(gbuffer.path, "shaders/gbuffer.frag");
+        ASSERT_EQ(gbuffer.constants.size(), 1u);
+        EXPECT_EQ(gbuffer.constants[0].id, 0u);
+        EXPECT_EQ(gbuffer.constants[0].value, static_cast<std::int32_t>(app->mTextures.size()));
+        EXPECT_TRUE(app->mGBufferPipeline->shaders().at(0).constants.empty());
+        for (auto* p : {&app->mBulbPipeline, &app->mLightStencilPipeline, &app->mBlurVerticalPipeline, &app->mCompositePipeline})
             for (auto& s : (*p)->shaders()) EXPECT_TRUE(s.constants.empty()) << s.path;
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).stage, vk::ShaderStageFlagBits::eGeometry);
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).path, "shaders/shadow.geom");
         app.reset();
         gputest::finish_gpu_work();
     }
+}
+
+// With models that load fewer textures than the scene's (the array's default length), the G-buffer
+// pipeline's texture array is as long as the loaded list, no longer than its binding, and a frame
+// draws them (validation on).
+TEST(RenderTargets, TheTextureArrayIsAsLongAsTheLoadedTextures)
+{
+    scene_options o{1, {320, 180}, 256, 0.0f};
+    o.adjustLights = [](glimmerhold_app& app) {
+        // The scene's textures and buffers go once their uploads have finished.
+        gputest::finish_gpu_work();
+        for (auto& r : app.mRenderables) {
+            r->mMeshes.clear();
+            r->mModelPath = "assets/spotlight.gltf";
+        }
+        app.load_models();
+    };
+    auto app = make_scene_app(o);
+    const auto count = app->mTextures.size();
+    ASSERT_GE(count, 1u);
+    ASSERT_LT(count, 13u) << "the model set is meant to load fewer textures than the scene";
+    const auto constants = app->mGBufferPipeline->shaders().at(1).constants;
+    ASSERT_EQ(constants.size(), 1u);
+    EXPECT_EQ(constants[0].value, static_cast<std::int32_t>(count));
+    (void)run_frame(*app);
+    app.reset();
+    gputest::finish_gpu_work();
 }
 
 // An msaa value the device cannot do gives a WARN line and a supported sample count; the two

@@ -124,7 +124,8 @@ std::vector<Triangle> placed_door(const std::vector<Triangle>& local, double deg
     return out;
 }
 
-// Reads the length of the sampler array at (set 0, binding 0) from a SPIR-V module.
+// Reads the length of the sampler array at (set 0, binding 0) from a SPIR-V module (for a length
+// set by a specialization constant, the constant's default).
 std::optional<uint32_t> sampler_array_length(const std::string& spv_path) {
     std::ifstream in(spv_path, std::ios::binary);
     std::vector<uint32_t> words;
@@ -144,7 +145,8 @@ std::optional<uint32_t> sampler_array_length(const std::string& spv_path) {
             break;
         case 32: pointee[a[0]] = a[2]; break;                     // OpTypePointer
         case 28: array_length_id[a[0]] = a[2]; break;             // OpTypeArray
-        case 43: if (count >= 4) constant[a[1]] = a[2]; break;    // OpConstant
+        case 43:                                                  // OpConstant
+        case 50: if (count >= 4) constant[a[1]] = a[2]; break;    // OpSpecConstant (its default)
         case 59: pointee[a[1]] = pointee[a[0]]; variables.insert(a[1]); break; // OpVariable
         default: break;
         }
@@ -234,9 +236,10 @@ TEST(ContentModels, ImportWithProgramFlagsAndNameExistingTextures) {
     }
 }
 
-// The G-buffer shader's texture array is exactly as long as the texture list the program
-// builds from the scene's materials; the scene has a normal map and a texture that two
-// models share, so both the normals slot and the load-once rule are exercised.
+// The G-buffer shader's texture array is by default (the program sets its length to the number of
+// textures it loads) exactly as long as the texture list the program builds from the scene's
+// materials; the scene has a normal map and a texture that two models share, so both the normals
+// slot and the load-once rule are exercised.
 TEST(ContentModels, TextureArrayLengthMatchesScene) {
     TextureCensus c = census();
     EXPECT_TRUE(c.white);

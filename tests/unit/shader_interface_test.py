@@ -49,7 +49,9 @@ def subpass(k, ms):
     return ((k, k), {"kind": "subpass", "type": "subpassInputMS" if ms else "subpassInput", "index": k})
 
 
-SIZED_ARRAY = "sized"  # the texture array: a fixed length (checked against the scene elsewhere)
+# The texture array: as long as specialization constant 0, which the program sets to the number of
+# textures it loads (its default is checked against the scene elsewhere).
+SPEC_SIZED_ARRAY = "spec-sized"
 
 MESH_INPUTS = {0: "vec3", 1: "vec2", 2: "vec3", 3: "vec3"}
 G_OUTPUTS = {0: "vec4", 1: "vec4", 2: "vec4", 3: "vec4"}
@@ -79,8 +81,8 @@ EXPECTED = {
                                            "required": dict([ubo(0, 1, CAMERA)]),
                                            "allowed": dict([ssbo(1, 0, MATERIAL)])},
     "gbuffer.frag": {"stage": "frag", "outputs": G_OUTPUTS,
-                     "required": dict([sampler(0, 0, "sampler2D", SIZED_ARRAY)]),
-                     "allowed": dict([ubo(0, 1, CAMERA), ssbo(1, 0, MATERIAL)])},
+                     "required": dict([sampler(0, 0, "sampler2D", SPEC_SIZED_ARRAY)]),
+                     "allowed": dict([ubo(0, 1, CAMERA), ssbo(1, 0, MATERIAL)]), "specialization": True},
     "irrlicht.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": BULB_PC,
                       "required": dict([ubo(0, 1, CAMERA)])},
     "irrlicht.frag": {"stage": "frag", "outputs": G_OUTPUTS},
@@ -220,9 +222,12 @@ def check_resource(errors, name, where, refl, got, want):
         if got["type"] != want["type"]:
             errors.append("%s %s: %s, expected %s" % (name, where, got["type"], want["type"]))
         arr = got.get("array")
-        if want["count"] == SIZED_ARRAY:
-            if not arr or len(arr) != 1 or arr[0] < 1 or got.get("array_size_is_literal") != [True]:
-                errors.append("%s %s: expected a sampler array of fixed length, got %s" % (name, where, arr))
+        if want["count"] == SPEC_SIZED_ARRAY:
+            sizes = [c for c in refl.get("specialization_constants", [])
+                     if arr and c.get("variable_id") == arr[0] and c["id"] == 0 and c.get("default_value", 0) >= 1]
+            if not arr or len(arr) != 1 or got.get("array_size_is_literal") != [False] or not sizes:
+                errors.append("%s %s: expected a sampler array as long as specialization constant 0, got %s" % (
+                    name, where, arr))
         elif arr:
             errors.append("%s %s: expected a single sampler, got an array %s" % (name, where, arr))
     elif want["kind"] == "subpass":
@@ -375,6 +380,16 @@ def mutate_array_unsized(r):
     first(r["gbuffer.frag"]["textures"], lambda s: True)["array"] = [0]
 
 
+def mutate_array_literal(r):
+    texture = first(r["gbuffer.frag"]["textures"], lambda s: True)
+    texture["array"] = [13]
+    texture["array_size_is_literal"] = [True]
+
+
+def mutate_array_other_constant(r):
+    first(r["gbuffer.frag"]["specialization_constants"], lambda c: True)["id"] = 1
+
+
 def mutate_stage(r):
     r["shadow.geom"]["entryPoints"][0]["mode"] = "vert"
 
@@ -400,7 +415,7 @@ def mutate_material_stride(r):
 
 MUTATIONS = [mutate_binding, mutate_set, mutate_push_size, mutate_light_type_offset, mutate_vertex_input,
              mutate_output, mutate_specialization, mutate_specialization_extra, mutate_subpass_ms, mutate_sampler_kind,
-             mutate_array_unsized, mutate_stage, mutate_link, mutate_missing_file, mutate_camera_size,
+             mutate_array_unsized, mutate_array_literal, mutate_array_other_constant, mutate_stage, mutate_link, mutate_missing_file, mutate_camera_size,
              mutate_material_stride]
 
 

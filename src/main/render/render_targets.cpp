@@ -310,10 +310,11 @@ void glimmerhold_app::setup_framebuffers()
     };
     const auto vertexStage = vk::ShaderStageFlags{vk::ShaderStageFlagBits::eVertex};
 
-    auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize, std::vector<avk::binding_record> b) {
+    auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize, std::vector<avk::binding_record> b,
+                             std::vector<avk::specialization_constant> fsConstants = {}) {
         avk::graphics_pipeline_config c;
         c.add(avk::vertex_shader(vs));
-        c.add(avk::fragment_shader(fs));
+        c.add(avk::fragment_shader(fs, std::move(fsConstants)));
         for (const auto& in : meshInputs) c.add(in);
         c.add(viewport_depth_scissors::from_extent(mainSize));
         c.add(avk::renderpass_and_subpass{mainPass, 0});
@@ -323,7 +324,8 @@ void glimmerhold_app::setup_framebuffers()
     };
     // 1, 2: G-buffer and bulbs (subpass 0).
     mGBufferPipeline = mesh_pipeline("shaders/transform_and_pass_pos_nrm_uv.vert", "shaders/gbuffer.frag", 128,
-                                     render_bindings::gbuffer(*this));
+                                     render_bindings::gbuffer(*this),
+                                     {{0, static_cast<std::int32_t>(std::max<std::size_t>(mTextures.size(), 1))}});
     mBulbPipeline = mesh_pipeline("shaders/irrlicht.vert", "shaders/irrlicht.frag", 80, render_bindings::bulb(*this));
 
     // 3: stencil marking of a light volume: depth-fail counting of back and front faces.
