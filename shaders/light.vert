@@ -11,7 +11,8 @@ layout(set = 1, binding = 0) readonly buffer LightBuffer { GpuLight lights[]; };
 
 layout(location = 0) flat out int outLightIndex;
 layout(location = 1) flat out int outShadowMapIndex;
-// The light's per-pixel constants (LightConstants, packed by pack_light_constants).
+// The light's per-pixel constants (LightConstants from light_constants, packed into flat vectors;
+// light_inputs.glsl unpacks them).
 layout(location = 2) flat out vec4 outLightColorRadius;
 layout(location = 3) flat out vec4 outLightPositionEdge;
 layout(location = 4) flat out vec4 outLightAttenuation;
