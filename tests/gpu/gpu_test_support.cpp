@@ -23,6 +23,15 @@ void finish_gpu_work()
     gWindow->release_all_command_buffers();
 }
 
+namespace {
+// Finishes the GPU work at the end of every test, once the test's own objects are gone, so that no
+// test leaves work or held command buffers to the next; a validation message on the way still
+// fails the test (it is still the current one here).
+class finish_after_each_test : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { finish_gpu_work(); }
+};
+}  // namespace
+
 }  // namespace gputest
 
 int main(int argc, char** argv)
@@ -36,6 +45,7 @@ int main(int argc, char** argv)
     });
     gputest::gWindow = &wnd;
     gputest::gQueue = &queue;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new gputest::finish_after_each_test);
     int result = RUN_ALL_TESTS();
     gputest::finish_gpu_work();
     gvk::framework_context().finalize();
