@@ -19,6 +19,7 @@
 #include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
+#include "gvk/main_window.hpp"
 #include "app/settings.hpp"
 
 namespace fs = std::filesystem;
@@ -196,14 +197,9 @@ void print_cell(const summary& s) { std::printf(" %8.1f [%7.1f-%7.1f] |", s.medi
 int run(const options& o)
 {
     auto& ctx = gvk::framework_context();
-    auto* wnd = ctx.create_window("offscreen");
-    auto& queue = ctx.create_queue({}, avk::queue_selection_preference::versatile_queue, nullptr, 0.5f);
-    wnd->add_queue_family_ownership(queue);
-    wnd->set_present_queue(queue);
-    ctx.initialize_offscreen("Glimmerhold benchmark", [](const std::string& m) { std::cerr << "Vulkan: " << m << "\n"; },
-                             false);
-    wnd->create_offscreen_back_buffers(vk::Extent2D{static_cast<std::uint32_t>(o.width), static_cast<std::uint32_t>(o.height)},
-                                       vk::Format::eR8G8B8A8Unorm, 2);
+    auto [wnd, queue] = gvk::make_offscreen_main_window(
+        "Glimmerhold benchmark", vk::Extent2D{static_cast<std::uint32_t>(o.width), static_cast<std::uint32_t>(o.height)},
+        [](const std::string& m) { std::cerr << "Vulkan: " << m << "\n"; }, false);
 
     const fs::path runFolder = fs::current_path();
     std::vector<std::pair<std::string, fs::path>> folders{{"project", runFolder}};
@@ -284,7 +280,7 @@ int run(const options& o)
         }
         builds.clear();
         ctx.device().waitIdle();
-        wnd->release_all_command_buffers();
+        wnd.release_all_command_buffers();
     }
     for (const auto& l : summaryLines) std::printf("%s\n", l.c_str());
     rusage usage{};

@@ -10,17 +10,12 @@ add_executable(unit_scene ${scene_unit_sources})
 target_link_libraries(unit_scene PRIVATE glimmerhold_app GTest::gtest_main)
 gtest_discover_tests(unit_scene PROPERTIES LABELS unit)
 
-# Draw operations on the offscreen device, with tiny test shaders that write the pushed values out.
+# Draw operations on the offscreen device, with tiny test shaders that write the pushed values out
+# (compiled by the shaders folder's compile_glsl).
 set(scene_test_shader_dir ${CMAKE_BINARY_DIR}/tests/scene_shaders)
 set(scene_test_spv)
 foreach(name scene_mesh.vert scene_volume.vert scene_bulb.vert scene_flat.frag)
-  set(src ${CMAKE_SOURCE_DIR}/tests/gpu/scene_shaders/${name})
-  set(out ${scene_test_shader_dir}/${name}.spv)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${scene_test_shader_dir}
-    COMMAND ${GLSLC} --target-env=vulkan1.2 -o ${out} ${src}
-    DEPENDS ${src} COMMENT "glslc ${name} (scene tests)")
-  list(APPEND scene_test_spv ${out})
+  compile_glsl(${CMAKE_SOURCE_DIR}/tests/gpu/scene_shaders/${name} ${scene_test_shader_dir}/${name}.spv scene_test_spv)
 endforeach()
 add_custom_target(scene_test_shaders DEPENDS ${scene_test_spv})
 

@@ -239,6 +239,4 @@ TEST(DrawAllocations, DrawsAndLightShowUpdatesAllocateNothing)
         show.update(1.0 / 60.0, 0.25f);
         EXPECT_EQ(window.stop(), 0) << "LightShow::update";
     }
-    app.reset();
-    gputest::finish_gpu_work();
 }

@@ -21,7 +21,6 @@ TEST(Buffers, FillAndReadBackInEveryMemoryUsage)
         buf->read(back.data(), gputest::queue());
         EXPECT_EQ(back, data) << "memory usage " << static_cast<int>(usage);
     }
-    gputest::finish_gpu_work();
 }
 
 TEST(Buffers, DeviceFillWithoutSyncIsRefused)

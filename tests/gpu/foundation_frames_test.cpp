@@ -42,5 +42,4 @@ TEST(OffscreenFrames, FramesCycleBackBuffersAndKeepTheFrameContract)
     auto b1 = avk::read_back(wnd.backbuffer_at_index(1).image_view_at(0).get_image(), gputest::queue());
     EXPECT_EQ((std::array<int, 4>{b0[0], b0[1], b0[2], b0[3]}), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ((std::array<int, 4>{b1[0], b1[1], b1[2], b1[3]}), (std::array<int, 4>{0, 255, 0, 255}));
-    gputest::finish_gpu_work();
 }

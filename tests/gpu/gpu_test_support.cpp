@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <gtest/gtest.h>
+#include "gvk/main_window.hpp"
 
 namespace gputest {
 
@@ -22,26 +23,32 @@ void finish_gpu_work()
     gWindow->release_all_command_buffers();
 }
 
+namespace {
+// Finishes the GPU work at the end of every test, once the test's own objects are gone, so that no
+// test leaves work or held command buffers to the next; a validation message on the way still
+// fails the test (it is still the current one here).
+class finish_after_each_test : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { finish_gpu_work(); }
+};
+}  // namespace
+
 }  // namespace gputest
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    auto& ctx = gvk::framework_context();
-    gputest::gWindow = ctx.create_window("offscreen");
-    gputest::gQueue = &ctx.create_queue({}, avk::queue_selection_preference::versatile_queue, nullptr, 0.5f);
-    gputest::gWindow->add_queue_family_ownership(*gputest::gQueue);
-    gputest::gWindow->set_present_queue(*gputest::gQueue);
-    ctx.initialize_offscreen("Glimmerhold tests", [](const std::string& message) {
+    // Offscreen back buffers (RGBA8, 64 x 64, two of them) so that whole frames can run.
+    auto [wnd, queue] = gvk::make_offscreen_main_window("Glimmerhold tests", vk::Extent2D{64, 64}, [](const std::string& message) {
         ++gputest::gMessages;
         if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << "Vulkan validation: " << message;
         else std::cerr << "Vulkan validation outside a test: " << message << "\n";
     });
-    // Offscreen back buffers (RGBA8, 64 x 64, two of them) so that whole frames can run.
-    gputest::gWindow->create_offscreen_back_buffers(vk::Extent2D{64, 64}, vk::Format::eR8G8B8A8Unorm, 2);
+    gputest::gWindow = &wnd;
+    gputest::gQueue = &queue;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new gputest::finish_after_each_test);
     int result = RUN_ALL_TESTS();
     gputest::finish_gpu_work();
-    ctx.finalize();
+    gvk::framework_context().finalize();
     if (gputest::gMessages > 0 && result == 0) {
         std::cerr << gputest::gMessages << " validation message(s)\n";
         result = 1;

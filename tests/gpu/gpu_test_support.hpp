@@ -1,6 +1,7 @@
 #pragma once
 // Offscreen Vulkan device for gpu tests: made once per test program with the validation layer on.
 // Any validation message fails the test that is running (or the program, outside a test).
+#include <memory>
 #include "avk/queue.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/window.hpp"
@@ -14,8 +15,22 @@ avk::queue& queue();
 // It has two offscreen back buffers of 64 x 64 RGBA8 (sync_before_render / render_frame_end run
 // frames without presentation).
 gvk::window& main_window();
-// Waits for the device and frees every command buffer the main window holds.
+// Waits for the device and frees every command buffer the main window holds. Runs by itself at the
+// end of every test (after the test's objects are destroyed); a test calls it where it needs the
+// work done before it goes on.
 void finish_gpu_work();
+// Deletes an object whose GPU work may still run (uploads handed to the main window) only after
+// that work is finished.
+struct finish_then_delete {
+    template <typename T>
+    void operator()(T* object) const
+    {
+        finish_gpu_work();
+        delete object;
+    }
+};
+template <typename T>
+using finished_ptr = std::unique_ptr<T, finish_then_delete>;
 // Number of validation messages seen so far.
 int validation_message_count();
 

@@ -21,9 +21,10 @@
 namespace {
 const std::string fixtures = MODEL_FIXTURES_DIR;
 
-std::unique_ptr<glimmerhold_app> app_with_models(const std::vector<std::string>& paths)
+// The application is deleted after its uploads are done (a failed load leaves some running).
+gputest::finished_ptr<glimmerhold_app> app_with_models(const std::vector<std::string>& paths)
 {
-    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), 0.0f, 2048, 1);
+    gputest::finished_ptr<glimmerhold_app> app{new glimmerhold_app(gputest::queue(), 0.0f, 2048, 1)};
     for (const auto& p : paths) app->mRenderables.push_back(std::make_shared<Renderable>(p, true));
     return app;
 }
@@ -127,7 +128,6 @@ TEST(LoadModels, FixturesBecomeMergedGroupsWithRunningMaterialIndicesAndSharedTe
     EXPECT_EQ(records[4].textureIndices[5], 1);
     EXPECT_EQ(modeltest::read_level(app->mTextures[2]->get_image_view().get_image(), 0),
               modeltest::decode(fixtures + "/textures/checker.png", true).rgba);
-    gputest::finish_gpu_work();
 }
 
 TEST(LoadModels, AModelThatCannotBeLoadedStopsTheLoadingAndKeepsTheEarlierMeshes)
@@ -156,7 +156,6 @@ TEST(LoadModels, AModelThatCannotBeLoadedStopsTheLoadingAndKeepsTheEarlierMeshes
         EXPECT_TRUE(app->mRenderables[2]->mMeshes.empty());
         EXPECT_FALSE(app->mMaterialBuffer.has_value());
         EXPECT_TRUE(app->mTextures.empty());
-        gputest::finish_gpu_work();
     }
 }
 
@@ -171,7 +170,6 @@ TEST(LoadModels, AMissingTextureFileStopsTheLoadingWithItsPath)
     }
     EXPECT_FALSE(app->mMaterialBuffer.has_value());
     EXPECT_TRUE(app->mTextures.empty());
-    gputest::finish_gpu_work();
 }
 
 TEST(LoadModels, ModelsWithEmbeddedImagesLoadThemOncePerModelFile)
@@ -191,7 +189,6 @@ TEST(LoadModels, ModelsWithEmbeddedImagesLoadThemOncePerModelFile)
     // embedded.glb's 1 x 3 image, flipped on load.
     EXPECT_EQ(modeltest::read_level(app->mTextures[4]->get_image_view().get_image(), 0),
               (std::vector<std::uint8_t>{70, 80, 90, 255, 40, 50, 60, 255, 10, 20, 30, 255}));
-    gputest::finish_gpu_work();
 }
 
 namespace {
@@ -328,5 +325,4 @@ TEST(LoadModels, TheRealSceneFilesLoadIntoBuffersRecordsAndTextures)
             EXPECT_EQ(other[g].indices, first[g].indices);
         }
     }
-    gputest::finish_gpu_work();
 }

@@ -72,7 +72,6 @@ TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
                 EXPECT_NEAR(int(got[i]), expected[i], 1) << "level " << level << " byte " << i;
         }
     }
-    gputest::finish_gpu_work();
 }
 
 TEST(ImageFromFile, UsageDecidesFormatLevelsAndLayout)
@@ -90,7 +89,6 @@ TEST(ImageFromFile, UsageDecidesFormatLevelsAndLayout)
     auto level0 = modeltest::read_level(*plain, 0);
     EXPECT_EQ(level0, file.rgba);
     EXPECT_EQ(static_cast<std::uint32_t>(avk::general_texture), 0x10807u);
-    gputest::finish_gpu_work();
 }
 
 TEST(ImageFromFile, AFileThatCannotBeLoadedNamesItsPath)
@@ -133,7 +131,6 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos) << e.what();
     }
-    gputest::finish_gpu_work();
 }
 
 // The images embedded.gltf and embedded.glb hold (see make_fixtures.py), rows top to bottom.
@@ -188,7 +185,6 @@ TEST(MaterialConversion, EmbeddedImagesAreLoadedOncePerModelFileAndKeptApartAcro
         EXPECT_EQ(records[i].textureIndices[0], diffuse[i]) << "record " << i;
         EXPECT_EQ(records[i].textureIndices[5], normals[i]) << "record " << i;
     }
-    gputest::finish_gpu_work();
 }
 
 TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
@@ -234,7 +230,6 @@ TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
         EXPECT_EQ(ci.maxLod, 20.0f);
         EXPECT_EQ(textures[t]->descriptor_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
     }
-    gputest::finish_gpu_work();
 }
 
 TEST(MaterialConversion, AMissingTextureFileStopsTheConversionWithItsPath)
@@ -248,5 +243,4 @@ TEST(MaterialConversion, AMissingTextureFileStopsTheConversionWithItsPath)
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find(fixtures + "/textures/absent.png"), std::string::npos) << e.what();
     }
-    gputest::finish_gpu_work();
 }

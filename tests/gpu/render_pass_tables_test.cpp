@@ -452,8 +452,6 @@ void for_msaa_1_and_4(Check check)
         auto app = make_scene_app({msaa, {320, 180}, 256, 0.0f});
         ASSERT_EQ(static_cast<int>(app->mSampleCount), msaa);
         check(*app);
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 

@@ -117,8 +117,6 @@ TEST(RenderShadowLayers, OneSpotlightIsShadedThroughAnArrayViewOfItsOneLayer)
     run_frame(*app);
     EXPECT_NE(pixels_of(app->mMainFramebuffers.at(0)->image_view_at(0).get_image()), lit)
         << "the spotlight's volume adds light";
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // Every spotlight gets a layer of its own, also past the sixteenth: the added spotlights all look
@@ -141,8 +139,6 @@ TEST(RenderShadowLayers, SpotlightsPastTheSixteenthCastShadowsIntoTheirOwnLayers
         SCOPED_TRACE("layer " + std::to_string(layer));
         EXPECT_EQ(shadow_layer(*app, layer), first);
     }
-    app.reset();
-    gputest::finish_gpu_work();
 }
 
 // More spotlights than the shadow pass can write: one WARN line at start-up, a map of as many
@@ -175,6 +171,4 @@ TEST(RenderShadowLayers, SpotlightsPastTheLayerCapacityGiveOneWarningAndNoShadow
     // The last layer the pass writes is filled (validation on).
     run_frame(*app);
     EXPECT_GT(covered_texels(shadow_layer(*app, shadowLayerCapacity - 1)), 0u);
-    app.reset();
-    gputest::finish_gpu_work();
 }

@@ -121,8 +121,6 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
             EXPECT_EQ(ci.addressModeW, vk::SamplerAddressMode::eClampToEdge);
             EXPECT_FLOAT_EQ(ci.maxLod, 20.0f);
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -212,8 +210,6 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
         EXPECT_EQ(blur.attachments[0].initialLayout, L::eUndefined);
         EXPECT_EQ(blur.attachments[0].finalLayout, L::eShaderReadOnlyOptimal);
         EXPECT_EQ(app->mCompositePipeline->get_renderpass().desc().attachments[0].format, gputest::main_window().swap_chain_format());
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -262,8 +258,6 @@ TEST(RenderTargets, PipelinesLoadTheSingleOrMultisampleShaders)
             for (auto& s : (*p)->shaders()) EXPECT_TRUE(s.constants.empty()) << s.path;
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).stage, vk::ShaderStageFlagBits::eGeometry);
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).path, "shaders/shadow.geom");
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 
@@ -319,8 +313,6 @@ TEST(RenderTargets, UnsupportedMsaaFallsBackWithAWarning)
         if (expected != r.msaa) {
             EXPECT_NE(out.find("WARN: "), std::string::npos) << out;
         }
-        app.reset();
-        gputest::finish_gpu_work();
     }
 }
 

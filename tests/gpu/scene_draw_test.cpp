@@ -165,6 +165,8 @@ MeshData quad(glm::vec2 lo, glm::vec2 hi, std::int32_t materialIndex, bool tange
     if (tangents) m.tangentBuffer = vb(m.tangents);
     m.indexBuffer = avk::make_index_buffer(avk::memory_usage::device, {}, avk::index_buffer_meta::create_from_data(m.indices));
     m.indexBuffer->fill(m.indices.data(), upload());
+    // Done before the mesh is drawn or dropped (a test may drop it without drawing).
+    gputest::finish_gpu_work();
     return m;
 }
 
@@ -187,7 +189,6 @@ TEST(SceneDraw, RenderablePushesEveryMeshWithItsMaterialAndTheSharedModelAndEmis
     EXPECT_EQ(at(pixels, 6, 6), glm::vec4(0.25f, 0.5f, 0.75f + 2.0f, 5.0f));
     EXPECT_EQ(at(pixels, 1, 1), clearColour);
     EXPECT_EQ(at(pixels, 6, 1), clearColour);
-    gputest::finish_gpu_work();
 }
 
 TEST(SceneDraw, RenderableVisibilityAndShadowRules)
@@ -216,7 +217,6 @@ TEST(SceneDraw, RenderableVisibilityAndShadowRules)
         empty.draw(cb, layout, false);
     });
     EXPECT_EQ(at(pixels, 4, 4), clearColour);
-    gputest::finish_gpu_work();
 }
 
 TEST(SceneDraw, RenderableWithAnEmptyBufferThrowsTheFrameworkError)
@@ -234,7 +234,6 @@ TEST(SceneDraw, RenderableWithAnEmptyBufferThrowsTheFrameworkError)
         EXPECT_STREQ(e.what(), "This owning_resource is uninitialized, i.e. std::monostate.");
     }
     cb->end_recording();
-    gputest::finish_gpu_work();
 }
 
 TEST(SceneDraw, LightSphereIsFittedAndPushesLightAndShadowIndex)
@@ -279,7 +278,6 @@ TEST(SceneDraw, LightSphereIsFittedAndPushesLightAndShadowIndex)
     EXPECT_EQ(at(pixels, 1, 4), glm::vec4(4, -1, 1, 1));
     EXPECT_EQ(at(pixels, 0, 4), clearColour);
     EXPECT_EQ(at(pixels, 2, 1), clearColour);
-    gputest::finish_gpu_work();
 }
 
 TEST(SceneDraw, LightShowDrawsTheBulbAtEveryActiveLightInItsColour)
@@ -307,5 +305,4 @@ TEST(SceneDraw, LightShowDrawsTheBulbAtEveryActiveLightInItsColour)
     EXPECT_EQ(at(pixels, 7, 7), glm::vec4(0, 0.5f, 0, 1));
     EXPECT_EQ(at(pixels, 7, 0), clearColour);  // inactive
     EXPECT_EQ(at(pixels, 4, 4), clearColour);
-    gputest::finish_gpu_work();
 }

@@ -1,28 +1,11 @@
 #pragma once
-// Shared parts of the small test programs on the framework: their window with its one queue, and a
-// frame that clears the back buffer to one colour.
+// Shared part of the small test programs on the framework (which open their window with its one
+// queue through gvk::open_main_window): a frame that clears the back buffer to one colour.
 #include <array>
 #include <functional>
-#include <string>
-#include <glm/glm.hpp>
 #include "gvk/context_vulkan.hpp"
 
 namespace probe_support {
-
-// Opens a window that is not resizable, with one frame in flight, and requests one queue that
-// presents to it.
-inline avk::queue& open_window_with_queue(const std::string& title, glm::uvec2 size)
-{
-    auto* wnd = gvk::framework_context().create_window(title);
-    wnd->set_resolution(size);
-    wnd->set_is_resizable(false);
-    wnd->set_number_of_concurrent_frames(1);
-    wnd->open();
-    auto& q = gvk::framework_context().create_queue({}, avk::queue_selection_preference::versatile_queue, wnd, 0.5f);
-    wnd->add_queue_family_ownership(q);
-    wnd->set_present_queue(q);
-    return q;
-}
 
 // Records and submits one command buffer for the current frame: `before` (if set), then a clear of
 // the back buffer to `colour`; waits on the image-available semaphore and hands the command buffer

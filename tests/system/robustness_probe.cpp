@@ -15,6 +15,7 @@
 #include "gvk/composition.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
+#include "gvk/main_window.hpp"
 #include "gvk/run_application.hpp"
 #include "probe_support.hpp"
 
@@ -58,7 +59,7 @@ int main()
 {
     const char* failure = std::getenv("PROBE_FAILURE");
     try {
-        auto& q = probe_support::open_window_with_queue("Robustness probe", {320, 240});
+        auto& q = gvk::open_main_window("Robustness probe", {320, 240}).queue;
         probe app{q, failure ? failure : ""};
         gvk::run_application("Robustness probe", gvk::framework_context().main_window(), app);
         std::cout << "the loop ended without an error" << std::endl;

@@ -6,6 +6,7 @@
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
+#include "gvk/main_window.hpp"
 #include "gvk/run_application.hpp"
 #include "probe_support.hpp"
 
@@ -36,7 +37,7 @@ private:
 int main()
 {
     try {
-        auto& q = probe_support::open_window_with_queue("UI probe", {640, 480});
+        auto& q = gvk::open_main_window("UI probe", {640, 480}).queue;
         probe app{q};
         gvk::imgui_manager ui{q, "imgui"};
         ui.add_ui_callback([] {
