@@ -8,7 +8,9 @@
 #include <vector>
 #include <glm/glm.hpp>
 #include "scene/animation.hpp"
+#include "avk/attachment.hpp"
 #include "avk/buffer.hpp"
+#include "avk/command_buffer.hpp"
 #include "avk/descriptor_cache.hpp"
 #include "avk/graphics_pipeline.hpp"
 #include "avk/image.hpp"
@@ -128,4 +130,29 @@ public:
     irrklang::sound* mMusic = nullptr;
     bool mCameraPathActive = false;
     std::unique_ptr<AnimateableTransform> mCameraPath;
+
+private:
+    // Steps of setup_framebuffers, in its order. The msaa and shadow-map fallbacks for what the
+    // device can do (returns the shadow map's layer count); the render targets of every frame in
+    // flight; the passes and pipelines.
+    std::uint32_t apply_device_fallbacks();
+    void make_render_targets(std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment,
+                             std::uint32_t shadowLayers);
+    void add_main_framebuffer(std::vector<avk::attachment>& main, vk::Extent2D size);
+    void add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize, std::uint32_t shadowLayers);
+    void add_bloom_targets(vk::Extent2D half);
+    void make_pipelines(const std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment);
+    void make_deferred_pipelines(avk::renderpass& mainPass);
+    void make_bloom_shadow_and_composite_pipelines(const avk::attachment& shadowAttachment);
+
+    // Steps of render, in its order, for frame in flight i: the camera block, light records and
+    // shadow matrices with their uploads; then into the frame's command buffer the shadow pass, the
+    // deferred pass and the output (the chosen G-buffer attachment, or bloom and composite).
+    void write_frame_data(std::size_t i);
+    void record_shadow_pass(avk::command_buffer& cmd, std::size_t i);
+    void record_deferred_pass(avk::command_buffer& cmd, std::size_t i);
+    void record_output(avk::command_buffer& cmd, std::size_t i);
+
+    // The key step of update_frame.
+    void handle_keys();
 };
