@@ -101,7 +101,7 @@ TEST(AppUpdate, BeatFollowsThePlayPosition)
     f.app.update_frame(0.0);
     EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
     for (auto& light : f.app.mLights)
-        if (light->mRecord.type == 3) {
+        if (light->mRecord.type == spotlightType) {
             EXPECT_FLOAT_EQ(light->mIntensity, 1.0f);
         }
     // Fixture glow: twice the spotlight's colour times its (beat) intensity; red at the start.

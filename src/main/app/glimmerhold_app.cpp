@@ -21,6 +21,11 @@ std::int64_t monotonic_nanoseconds()
 // Counts every update of the process; only the start-up timing line reads it.
 std::int32_t gUpdateCounter = 0;
 
+// Radius of the light-volume sphere. fit_to_light scales the sphere by the light's cut-off distance,
+// so the volume ends at half that distance: the radius that light_constants (shaders/common.glsl,
+// run by light.vert) gives the light and over whose last fifth it fades out. Both change together.
+constexpr float lightVolumeRadius = 0.5f;
+
 }  // namespace
 
 vk::SampleCountFlagBits sample_count_for_msaa(int msaa)
@@ -109,7 +114,7 @@ void glimmerhold_app::build_scene()
                                        avk::global_barrier_after_operation);
     };
     // The light volume.
-    mLightSphere = std::make_unique<LightSphere>(0.5f, 32, 16, uploadSync);
+    mLightSphere = std::make_unique<LightSphere>(lightVolumeRadius, 32, 16, uploadSync);
     // Camera uniform buffer in host-visible memory, written by every frame.
     mCameraBuffer = avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
                                              avk::uniform_buffer_meta::create_from_element_size(sizeof(CameraUniforms), 1));
@@ -206,7 +211,7 @@ void glimmerhold_app::update_frame(double frameDelta)
     if (!mPaused) {
         if (mSpeakers) mSpeakers->mEmissiveColor = glm::vec4{beat, beat, beat, 1.0f};
         for (auto& light : mLights)
-            if (light->mRecord.type == 3) light->mIntensity = beat;
+            if (light->mRecord.type == spotlightType) light->mIntensity = beat;
     }
     // The fixtures glow in their light's colour.
     for (std::size_t k = 0; k < mSpotlightModels.size(); ++k) {

@@ -7,6 +7,7 @@
 #include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "render/render_bindings.hpp"
+#include "render/render_targets.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ void glimmerhold_app::write_frame_data(std::size_t i)
         r.type = light.mRecord.type;
         r.falloff = light.mRecord.falloff;
         r.attenuation = light.mAttenuation;
-        if (light.mRecord.type == 3) {
+        if (light.mRecord.type == spotlightType) {
             const glm::mat4 m = shadow_projection(light.mInnerAngle) * glm::inverse(light.global_matrix());
             if (shadowIndex < mShadowMatrices.size()) mShadowMatrices[shadowIndex] = m;
             else mShadowMatrices.push_back(m);
@@ -148,7 +149,7 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
     cb.handle().draw(3, 1, 0, 0);
 
     // Subpass 1: one stencil-masked light volume per light.
-    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(7).get_image();
+    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(main_attachment::depthStencil).get_image();
     for (std::size_t j = 0; j < mLightRecords.size(); ++j) {
         if (mSingleLight && static_cast<std::int64_t>(j) != mSingleLightIndex) continue;
         if (!mLights[j]->mActive) continue;
@@ -157,10 +158,10 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
         bind_with_sets(cb, mDescriptorCache, mLightStencilPipeline, render_bindings::light_stencil(*this, i));
         mLightSphere->draw(cmd, mLightStencilPipeline->layout_handle());
         stencil_barrier(cb, depthStencil);
-        if (mLightRecords[j].type == 2) {
+        if (mLightRecords[j].type == pointLightType) {
             bind_with_sets(cb, mDescriptorCache, mPointLightPipeline, render_bindings::point_light(*this, i));
             mLightSphere->draw(cmd, mPointLightPipeline->layout_handle());
-        } else if (mLightRecords[j].type == 3) {
+        } else if (mLightRecords[j].type == spotlightType) {
             bind_with_sets(cb, mDescriptorCache, mSpotlightPipeline, render_bindings::spotlight(*this, i));
             mLightSphere->draw(cmd, mSpotlightPipeline->layout_handle());
         }
@@ -169,10 +170,12 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
     // End of the deferred pass. Single-sampled targets are not resolved by the pass: their
     // results are copied into the resolved attachments instead.
     cb.end_render_pass();
-    if (mainFramebuffer.image_view_at(6).get_image().info().samples == vk::SampleCountFlagBits::e1) {
-        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(6).get_image(), mainFramebuffer.image_view_at(0).get_image(),
+    namespace A = main_attachment;
+    auto image = [&](std::uint32_t attachment) -> avk::image_t& { return mainFramebuffer.image_view_at(attachment).get_image(); };
+    if (image(A::lighting).info().samples == vk::SampleCountFlagBits::e1) {
+        (void)avk::copy_whole_image(image(A::lighting), image(A::litColor),
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
-        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(5).get_image(), mainFramebuffer.image_view_at(4).get_image(),
+        (void)avk::copy_whole_image(image(A::bright), image(A::brightResolved),
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
     }
 }
@@ -193,8 +196,8 @@ void glimmerhold_app::record_output(avk::command_buffer& cmd, std::size_t i)
         return;
     }
     // Bloom: the bright colour at half size, blurred vertically and horizontally, then the composite.
-    (void)avk::blit_whole_image(mainFramebuffer.image_view_at(4).get_image(), mBloomSourceSamplers[i]->get_image_view().get_image(),
-                                avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+    (void)avk::blit_whole_image(mainFramebuffer.image_view_at(main_attachment::brightResolved).get_image(),
+                                mBloomSourceSamplers[i]->get_image_view().get_image(), avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
 
     avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
     cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);

@@ -172,14 +172,17 @@ std::vector<avk::attachment> main_attachments(vk::SampleCountFlagBits N)
     using avk::resolve_to;
     using avk::unused;
     const auto one = vk::SampleCountFlagBits::e1;
-    return {attachment::declare(rgba8, one, {unused(), unused()}),                            // A0 resolved lit colour
-            attachment::declare(rgba8, N, {color(0), input(0)}),                              // A1 G-buffer 0
-            attachment::declare(rgba32, N, {color(1), input(1)}),                             // A2 G-buffer 1
-            attachment::declare(rgba32, N, {color(2), input(2)}),                             // A3 G-buffer 2
-            attachment::declare(rgba8, one, {unused(), unused()}),                            // A4 resolved bright colour
-            attachment::declare(rgba8, N, {color(3) + resolve_to(4), input(3)}),              // A5 bright colour
-            attachment::declare(rgba8, N, {unused(), color(0) + resolve_to(0)}),              // A6 lighting accumulation
-            attachment::declare(depthStencilFormat, N, {depth_stencil(), depth_stencil()})};  // A7 depth and stencil
+    namespace A = main_attachment;
+    std::vector<attachment> table(A::count);
+    table[A::litColor] = attachment::declare(rgba8, one, {unused(), unused()});
+    table[A::albedo] = attachment::declare(rgba8, N, {color(0), input(0)});
+    table[A::position] = attachment::declare(rgba32, N, {color(1), input(1)});
+    table[A::normal] = attachment::declare(rgba32, N, {color(2), input(2)});
+    table[A::brightResolved] = attachment::declare(rgba8, one, {unused(), unused()});
+    table[A::bright] = attachment::declare(rgba8, N, {color(3) + resolve_to(A::brightResolved), input(3)});
+    table[A::lighting] = attachment::declare(rgba8, N, {unused(), color(0) + resolve_to(A::litColor)});
+    table[A::depthStencil] = attachment::declare(depthStencilFormat, N, {depth_stencil(), depth_stencil()});
+    return table;
 }
 
 const avk::vertex_input positionInput{0, 0, vk::Format::eR32G32B32Sfloat, 12};
@@ -267,8 +270,8 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
     auto litView = shared_view(make_target(rgba8, size, one, colourUsage));
     auto accumulationView = avk::make_attachment_view(make_target(rgba8, size, N, colourUsage));
     // A0 rests in shader-read-only layout (the composite samples it) before and after the pass.
-    main[0] = attachment::declare_for(*litView, {unused(), unused()})
-                  .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
+    main[main_attachment::litColor] = attachment::declare_for(*litView, {unused(), unused()})
+                                          .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
 
     auto g0 = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
     auto g1 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
@@ -279,15 +282,16 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
         make_target(depthStencilFormat, size, N, usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
         vk::ImageUsageFlags{usage::eDepthStencilAttachment}, add_stencil_aspect);
 
-    std::vector<avk::image_view> views;
-    views.push_back(litView);
-    views.push_back(std::move(g0));
-    views.push_back(std::move(g1));
-    views.push_back(std::move(g2));
-    views.push_back(brightResolved);
-    views.push_back(std::move(bright));
-    views.push_back(std::move(accumulationView));
-    views.push_back(std::move(depth));
+    namespace A = main_attachment;
+    std::vector<avk::image_view> views(A::count);
+    views[A::litColor] = litView;
+    views[A::albedo] = std::move(g0);
+    views[A::position] = std::move(g1);
+    views[A::normal] = std::move(g2);
+    views[A::brightResolved] = brightResolved;
+    views[A::bright] = std::move(bright);
+    views[A::lighting] = std::move(accumulationView);
+    views[A::depthStencil] = std::move(depth);
     mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
 
     // The main pass begins with A0 in shader-read-only layout, so it is brought there now.

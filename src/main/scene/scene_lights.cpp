@@ -43,13 +43,13 @@ SceneLights build_scene_lights(const LightShow& lightShow,
     const glm::vec3 none{0.0f};
     const glm::vec3 down{0.0f, -1.0f, 1.0f};
     const SceneLightDef defs[7] = {
-        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"p1", 2, {0.5f, 0.5f, 0.5f}, {0, 1, -12}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"s1", 3, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 0},
-        {"s1", 3, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 1},
-        {"s2", 3, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 2},
-        {"s2", 3, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 3},
+        {"p1", pointLightType, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"p1", pointLightType, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"p1", pointLightType, {0.5f, 0.5f, 0.5f}, {0, 1, -12}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"s1", spotlightType, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 0},
+        {"s1", spotlightType, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 1},
+        {"s2", spotlightType, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 2},
+        {"s2", spotlightType, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 3},
     };
 
     SceneLights out;
@@ -126,7 +126,7 @@ SceneLights build_scene_lights(const LightShow& lightShow,
 
     out.gpuLights = convert_lights_for_gpu(out.records, out.records.size(), glm::mat4{1.0f});
     for (const auto& light : out.lights)
-        if (light->mRecord.type == 3) ++out.shadowLayerCount;
+        if (light->mRecord.type == spotlightType) ++out.shadowLayerCount;
     out.shadowMatrices.resize(static_cast<std::size_t>(out.shadowLayerCount), glm::mat4{0.0f});
     return out;
 }
