@@ -8,6 +8,10 @@
 #include "gvk/context_vulkan.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/log.hpp"
+#include "gvk/errors.hpp"
+#include "scene/load_models.hpp"
+#include "scene/scene_lights.hpp"
+#include "scene/scene_models.hpp"
 #include "scene/time_lines.hpp"
 
 namespace {
@@ -73,39 +77,66 @@ void glimmerhold_app::initialize()
 
 void glimmerhold_app::build_scene()
 {
-    auto& ctx = gvk::framework_context();
-    auto* mainWindow = ctx.main_window();
-
     // Start time, read again at the fourth frame.
     mInitTimestamp = monotonic_nanoseconds();
     // Descriptor cache from the framework (it names it).
-    mDescriptorCache = ctx.create_descriptor_cache("");
+    mDescriptorCache = gvk::framework_context().create_descriptor_cache("");
+    build_scene_objects();
+    upload_scene();
+}
+
+void glimmerhold_app::build_scene_objects()
+{
     // Free-fly camera with the framework's default speeds.
     mCamera = std::make_shared<gvk::quake_camera>();
-
-    // The fourteen Renderables in load order.
-    auto add = [this](const char* path, bool castsShadow) {
-        auto r = std::make_shared<Renderable>(path, castsShadow);
-        mRenderables.push_back(r);
-        return r;
-    };
-    add("assets/scene_base.gltf", true);
-    mCeiling = add("assets/ceiling.gltf", true);
-    mWallRight = add("assets/wall_right.gltf", true);
-    mWallLeft = add("assets/wall_left.gltf", true);
-    mWallFront = add("assets/wall_front.gltf", true);
-    mWallBack = add("assets/wall_back.gltf", true);
-    mDoor = add("assets/door.gltf", true);
-    mSky = add("assets/sky.gltf", true);
-    mSky->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
-    mBulbModel = add("assets/emissive_sphere.gltf", true);
-    mBulbModel->mVisible = false;
-    for (auto& model : mSpotlightModels) model = add("assets/spotlight.gltf", false);
-    mSpeakers = add("assets/speakers.gltf", true);
-    mSpeakers->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
-
+    add_scene_models();
     // The six scene time lines.
     add_scene_time_lines(*this);
+    // The light show and the lights.
+    mLightShow = std::make_unique<LightShow>(10, mBulbModel);
+    setup_lights();
+    // The camera flight, turned towards the first spotlight as it stands now.
+    mCameraPath = make_camera_flight(mCamera, mSpotlights[0]->translation());
+}
+
+void glimmerhold_app::add_scene_models()
+{
+    for (const SceneModel& model : sceneModels)
+        mRenderables.push_back(std::make_shared<Renderable>(model.path, model.castsShadow));
+    namespace M = scene_model;
+    mCeiling = mRenderables[M::ceiling];
+    mWallRight = mRenderables[M::wallRight];
+    mWallLeft = mRenderables[M::wallLeft];
+    mWallFront = mRenderables[M::wallFront];
+    mWallBack = mRenderables[M::wallBack];
+    mDoor = mRenderables[M::door];
+    mSky = mRenderables[M::sky];
+    mSky->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
+    mBulbModel = mRenderables[M::bulb];
+    mBulbModel->mVisible = false;
+    for (std::size_t k = 0; k < mSpotlightModels.size(); ++k) mSpotlightModels[k] = mRenderables[M::firstSpotlight + k];
+    mSpeakers = mRenderables[M::speakers];
+    mSpeakers->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void glimmerhold_app::setup_lights()
+{
+    SceneLights built = build_scene_lights(*mLightShow, mSpotlightModels);
+    mLightRecords.insert(mLightRecords.end(), built.records.begin(), built.records.end());
+    mLights.insert(mLights.end(), built.lights.begin(), built.lights.end());
+    mFadingLights.insert(mFadingLights.end(), built.fadingLights.begin(), built.fadingLights.end());
+    mSpotlights = built.spotlights;
+    // After the six scene time lines: the colour cycle, then the four swings.
+    for (auto& animation : built.animations) mAnimations.push_back(std::move(animation));
+    // The lists were empty before, so the records, layer count and matrices built above are the whole set.
+    mGpuLights = std::move(built.gpuLights);
+    mShadowLayerCount += built.shadowLayerCount;
+    mShadowMatrices = std::move(built.shadowMatrices);
+}
+
+void glimmerhold_app::upload_scene()
+{
+    gvk::window* mainWindow = gvk::framework_context().main_window();
     // Models, materials and textures.
     load_models();
 
@@ -122,11 +153,22 @@ void glimmerhold_app::build_scene()
     mBlurParamsBuffer = avk::make_uniform_buffer(avk::memory_usage::device, {},
                                                  avk::uniform_buffer_meta::create_from_element_size(sizeof(BlurParams), 1));
     mBlurParamsBuffer->fill(&mBlurParams, uploadSync());
-    // The light show and the lights.
-    mLightShow = std::make_unique<LightShow>(10, mBulbModel);
-    setup_lights();
-    // The camera flight, turned towards the first spotlight as it stands now.
-    mCameraPath = make_camera_flight(mCamera, mSpotlights[0]->translation());
+    setup_light_buffers();
+}
+
+void glimmerhold_app::setup_light_buffers()
+{
+    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights, mShadowMatrices,
+                       mLightBuffers, mShadowMatrixBuffers);
+}
+
+void glimmerhold_app::load_models()
+{
+    gvk::window* mainWindow = gvk::framework_context().main_window();
+    if (!mainWindow) throw gvk::logic_error("Models can not be loaded before the main window exists.");
+    ModelMaterials materials = load_renderables(mRenderables, *mQueue, *mainWindow);
+    mMaterialBuffer = std::move(materials.buffer);
+    mTextures = std::move(materials.textures);
 }
 
 void glimmerhold_app::setup_rendering()

@@ -48,17 +48,23 @@ public:
     // The per-frame step with the frame delta the loop gives (the first call uses 0 instead).
     void update_frame(double frameDelta);
 
-    // Steps of the start-up. The scene: start time, descriptor cache, camera, the fourteen models
-    // with their time lines and GPU data, light volume, uniform buffers, light show, lights and
-    // camera flight (no loop or sound needed).
+    // Steps of the start-up. The scene: start time, descriptor cache, then build_scene_objects and
+    // upload_scene (no loop or sound needed).
     void build_scene();
+    // The scene's objects, without the GPU: camera, the fourteen models (not yet loaded) with their
+    // time lines, light show, lights with their animations, and the camera flight.
+    void build_scene_objects();
     // Render targets, passes and pipelines; the camera's placement and projection.
     void setup_rendering();
     // The camera joins the loop, the settings panel is registered, the flight starts, sound and music.
     void hook_up_loop_and_sound();
 
+    // Parts of build_scene_objects and upload_scene. The models' meshes, material buffer and
+    // textures (needs the main window); the scene lights into the light lists and animations
+    // (no GPU); the lights' buffers for those lists, one pair per frame in flight.
     void load_models();
     void setup_lights();
+    void setup_light_buffers();
     void setup_framebuffers();
     void draw_settings_panel();
 
@@ -132,6 +138,11 @@ public:
     std::unique_ptr<AnimateableTransform> mCameraPath;
 
 private:
+    // Steps of build_scene: the Renderables of the scene-model table, with the members that name
+    // them; the scene's GPU data (models, light volume, uniform buffers, light buffers).
+    void add_scene_models();
+    void upload_scene();
+
     // Steps of setup_framebuffers, in its order. The msaa and shadow-map fallbacks for what the
     // device can do (returns the shadow map's layer count); the render targets of every frame in
     // flight; the passes and pipelines.

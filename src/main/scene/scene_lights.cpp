@@ -1,6 +1,4 @@
 #include "scene/scene_lights.hpp"
-#include "app/glimmerhold_app.hpp"
-#include "gvk/context_vulkan.hpp"
 #include <glm/gtc/quaternion.hpp>
 
 namespace {
@@ -143,21 +141,4 @@ void make_light_buffers(std::size_t framesInFlight, const std::vector<GpuLight>&
         shadowMatrixBuffers[i] = avk::make_storage_buffer(avk::memory_usage::host_visible, {},
                                                           avk::storage_buffer_meta::create_from_data(shadowMatrices));
     }
-}
-
-void glimmerhold_app::setup_lights()
-{
-    SceneLights built = build_scene_lights(*mLightShow, mSpotlightModels);
-    mLightRecords.insert(mLightRecords.end(), built.records.begin(), built.records.end());
-    mLights.insert(mLights.end(), built.lights.begin(), built.lights.end());
-    mFadingLights.insert(mFadingLights.end(), built.fadingLights.begin(), built.fadingLights.end());
-    mSpotlights = built.spotlights;
-    // After the six scene time lines: the colour cycle, then the four swings.
-    for (auto& animation : built.animations) mAnimations.push_back(std::move(animation));
-    // The lists were empty before, so the records, layer count and matrices built above are the whole set.
-    mGpuLights = std::move(built.gpuLights);
-    mShadowLayerCount += built.shadowLayerCount;
-    mShadowMatrices = std::move(built.shadowMatrices);
-    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights,
-                       mShadowMatrices, mLightBuffers, mShadowMatrixBuffers);
 }
