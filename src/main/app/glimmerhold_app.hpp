@@ -59,13 +59,14 @@ public:
     // The camera joins the loop, the settings panel is registered, the flight starts, sound and music.
     void hook_up_loop_and_sound();
 
-    // Parts of build_scene_objects and upload_scene. The models' meshes, material buffer and
-    // textures (needs the main window); the scene lights into the light lists and animations
-    // (no GPU); the lights' buffers for those lists, one pair per frame in flight.
+    // Parts of the start-up steps. The models' meshes, material buffer and textures (needs the main
+    // window); the scene lights into the light lists and animations (no GPU); the lights' buffers
+    // for those lists, one pair per frame in flight; the render targets, passes and pipelines.
     void load_models();
     void setup_lights();
     void setup_light_buffers();
     void setup_framebuffers();
+    // The settings panel, drawn by the UI pass while it is shown.
     void draw_settings_panel();
 
     // Members in declaration order (the destructor releases them in reverse).

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the deferred renderer's set-up: the callbacks handed to the framework while the render
-// targets are made, the half-size extent of the bloom chain, and the choice of a sample count the
-// device can do.
+// Helpers of the deferred renderer's set-up: the names of the main framebuffer's attachments, the
+// callbacks handed to the framework while the render targets are made, the half-size extent of the
+// bloom chain, and the choice of a sample count the device can do.
 #include <cstdint>
 #include <string>
 #include <vulkan/vulkan.hpp>
