@@ -192,13 +192,6 @@ TEST(LoadModels, ModelsWithEmbeddedImagesLoadThemOncePerModelFile)
 }
 
 namespace {
-// The fourteen scene files in start-up order, as the program names them (run folder relative).
-const std::vector<std::string> scene_files = {
-    "assets/scene_base.gltf", "assets/ceiling.gltf",    "assets/wall_right.gltf",      "assets/wall_left.gltf",
-    "assets/wall_front.gltf", "assets/wall_back.gltf",  "assets/door.gltf",            "assets/sky.gltf",
-    "assets/emissive_sphere.gltf", "assets/spotlight.gltf", "assets/spotlight.gltf",   "assets/spotlight.gltf",
-    "assets/spotlight.gltf",  "assets/speakers.gltf"};
-
 // Reads the record's expected values straight from the importer's material, independently of the
 // framework's conversion: a given colour is (r, g, b, 0), else the default.
 void expect_record_matches_material(const gvk::gpu_material_record& rec, const aiMaterial* mat)
@@ -247,7 +240,9 @@ const aiTextureType slot_types[11] = {aiTextureType_DIFFUSE,  aiTextureType_SPEC
 TEST(LoadModels, TheRealSceneFilesLoadIntoBuffersRecordsAndTextures)
 {
     if (!std::filesystem::exists("assets/scene_base.gltf")) GTEST_SKIP() << "no assets/ in the working directory";
-    auto app = app_with_models(scene_files);
+    // The program's own scene objects, its fourteen models among them, loaded as start-up loads them.
+    auto app = std::make_unique<glimmerhold_app>(gputest::queue(), 0.0f, 2048, 1);
+    app->build_scene_objects();
     app->load_models();
     ASSERT_EQ(app->mRenderables.size(), 14u);
     for (auto& r : app->mRenderables) EXPECT_FALSE(r->mMeshes.empty()) << r->mModelPath;

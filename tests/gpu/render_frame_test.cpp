@@ -10,6 +10,7 @@
 #include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
 #include "render_scene.hpp"
+#include "render/render_targets.hpp"
 
 using namespace rendertest;
 
@@ -150,8 +151,8 @@ TEST(RenderFrame, RealSceneFromTheFirstPoseLooksSane)
         for (int f = 0; f < 3; ++f) index = run_frame(*app);
         auto px = back_buffer_pixels(index);
         save_png("frame_msaa" + std::to_string(msaa), px, o.extent);
-        save_png("A0_lit_msaa" + std::to_string(msaa), pixels_of(attachment(*app, 0)), o.extent);
-        save_png("A4_bright_msaa" + std::to_string(msaa), pixels_of(attachment(*app, 4)), o.extent);
+        save_png("A0_lit_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::litColor)), o.extent);
+        save_png("A4_bright_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::brightResolved)), o.extent);
 
         const auto whole = stats(px, o.extent, 0, o.extent.height);
         const auto floor = stats(px, o.extent, o.extent.height * 3 / 4, o.extent.height);
@@ -185,11 +186,12 @@ TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalIma
         auto app = make_scene_app(o);
         const auto finalImage = back_buffer_pixels(run_frame(*app));
         app->mShowGBufferAttachment = true;
-        for (int k : {0, 4, 1, 5}) {
+        namespace A = main_attachment;
+        for (std::uint32_t k : {A::litColor, A::brightResolved, A::albedo, A::bright}) {
             SCOPED_TRACE("attachment " + std::to_string(k));
-            app->mGBufferAttachmentIndex = k;
+            app->mGBufferAttachmentIndex = static_cast<int>(k);
             const auto shown = back_buffer_pixels(run_frame(*app));
-            const bool multisampled = msaa != 1 && (k == 1 || k == 5);
+            const bool multisampled = msaa != 1 && (k == A::albedo || k == A::bright);
             if (multisampled) {
                 EXPECT_EQ(shown, finalImage);
             } else {
@@ -199,14 +201,15 @@ TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalIma
             }
         }
         // A float G-buffer target is converted by the blit (single-sampled only).
-        app->mGBufferAttachmentIndex = 2;
+        app->mGBufferAttachmentIndex = A::position;
         const auto positions = back_buffer_pixels(run_frame(*app));
         if (msaa == 1) {
             EXPECT_NE(positions, finalImage);
         } else {
             EXPECT_EQ(positions, finalImage);
         }
-        for (int k : {7, 8, -1, 1000}) {
+        // The depth-stencil target cannot be blitted; the others are past the attachment list.
+        for (int k : {static_cast<int>(A::depthStencil), static_cast<int>(A::count), -1, 1000}) {
             SCOPED_TRACE("attachment " + std::to_string(k));
             app->mGBufferAttachmentIndex = k;
             EXPECT_EQ(back_buffer_pixels(run_frame(*app)), finalImage);
@@ -223,7 +226,7 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
     o.ambient = 0.2f;
     auto app = make_scene_app(o);
     run_frame(*app);
-    const auto allLights = pixels_of(attachment(*app, 0));
+    const auto allLights = pixels_of(attachment(*app, main_attachment::litColor));
 
     std::vector<bool> active;
     for (auto& l : app->mLights) {
@@ -231,7 +234,7 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
         l->mActive = false;
     }
     run_frame(*app);
-    const auto noLights = pixels_of(attachment(*app, 0));
+    const auto noLights = pixels_of(attachment(*app, main_attachment::litColor));
     for (std::size_t j = 0; j < active.size(); ++j) app->mLights[j]->mActive = active[j];
     EXPECT_NE(allLights, noLights);
 
@@ -240,7 +243,7 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
         SCOPED_TRACE("index " + std::to_string(index));
         app->mSingleLightIndex = index;
         run_frame(*app);
-        EXPECT_EQ(pixels_of(attachment(*app, 0)), noLights);
+        EXPECT_EQ(pixels_of(attachment(*app, main_attachment::litColor)), noLights);
     }
     // The first active scene light alone: lit, but less than all lights together.
     std::size_t first = 0;
@@ -248,14 +251,14 @@ TEST(RenderFrame, SingleLightModeWithoutAMatchingActiveLightDrawsNoVolume)
     ASSERT_LT(first, active.size());
     app->mSingleLightIndex = static_cast<int>(first);
     run_frame(*app);
-    const auto oneLight = pixels_of(attachment(*app, 0));
+    const auto oneLight = pixels_of(attachment(*app, main_attachment::litColor));
     save_png("single_light_" + std::to_string(first), oneLight, o.extent);
     EXPECT_NE(oneLight, noLights);
     EXPECT_NE(oneLight, allLights);
     // The same light switched off: nothing is drawn for it.
     app->mLights[first]->mActive = false;
     run_frame(*app);
-    EXPECT_EQ(pixels_of(attachment(*app, 0)), noLights);
+    EXPECT_EQ(pixels_of(attachment(*app, main_attachment::litColor)), noLights);
 }
 
 // Further along the flight, under the spotlights: their cones and shadows on the floor.
@@ -301,10 +304,10 @@ TEST(RenderFrame, SpotlightShadowsDarkenExactlyTheOccludedSurfaces)
     aim_camera(*app, glm::vec3{2.6f, 3.2f, -15.5f}, glm::vec3{1.0f, 0.1f, -12.6f});
 
     run_frame(*app);
-    const auto lit = pixels_of(attachment(*app, 0));
-    const auto albedo = pixels_of(attachment(*app, 1));
-    const auto position = float_pixels_of(attachment(*app, 2));
-    const auto normal = float_pixels_of(attachment(*app, 3));
+    const auto lit = pixels_of(attachment(*app, main_attachment::litColor));
+    const auto albedo = pixels_of(attachment(*app, main_attachment::albedo));
+    const auto position = float_pixels_of(attachment(*app, main_attachment::position));
+    const auto normal = float_pixels_of(attachment(*app, main_attachment::normal));
     save_png("shadow_lit_colour", lit, o.extent);
 
     // Surfaces well inside the inner cone and facing the light: occluded when the rays from the
@@ -369,8 +372,8 @@ TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
     aim_camera(*app, glm::vec3{0.0f, 1.3f, -9.5f}, glm::vec3{0.0f, 0.6f, -12.0f});
     app->mCeiling->mVisible = true;
     const auto final = back_buffer_pixels(run_frame(*app));
-    const auto lit = pixels_of(attachment(*app, 0));
-    const auto bright = pixels_of(attachment(*app, 4));
+    const auto lit = pixels_of(attachment(*app, main_attachment::litColor));
+    const auto bright = pixels_of(attachment(*app, main_attachment::brightResolved));
     save_png("bloom_final", final, o.extent);
     save_png("bloom_bright", bright, o.extent);
 

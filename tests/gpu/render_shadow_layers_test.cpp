@@ -111,11 +111,11 @@ TEST(RenderShadowLayers, OneSpotlightIsShadedThroughAnArrayViewOfItsOneLayer)
     ASSERT_TRUE(spotlight);
     ASSERT_EQ(spotlight->mShadowMapIndex, 0);
     run_frame(*app);
-    const auto lit = pixels_of(app->mMainFramebuffers.at(0)->image_view_at(0).get_image());
+    const auto lit = pixels_of(app->mMainFramebuffers.at(0)->image_view_at(main_attachment::litColor).get_image());
     EXPECT_GT(covered_texels(shadow_layer(*app, 0)), 0u);
     spotlight->mActive = false;
     run_frame(*app);
-    EXPECT_NE(pixels_of(app->mMainFramebuffers.at(0)->image_view_at(0).get_image()), lit)
+    EXPECT_NE(pixels_of(app->mMainFramebuffers.at(0)->image_view_at(main_attachment::litColor).get_image()), lit)
         << "the spotlight's volume adds light";
 }
 

@@ -68,7 +68,7 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
                          1, "A" + std::to_string(k));
         }
         // The depth-stencil view shows both aspects; the image records both for its barriers.
-        auto& depthView = fb.image_view_at(7);
+        auto& depthView = fb.image_view_at(main_attachment::depthStencil);
         EXPECT_EQ(depthView.create_info().subresourceRange.aspectMask, vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil);
         EXPECT_EQ(depthView.get_image().aspects(), vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil);
         ASSERT_NE(depthView.create_info().pNext, nullptr);
@@ -107,9 +107,9 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
 
         // The composite reads the framebuffer's own A0; the bloom copy reads A4 and the A0 image is
         // ready for the first frame's pass.
-        EXPECT_EQ(&app->mLitColorSamplers.at(0)->get_image_view(), &fb.image_view_at(0));
+        EXPECT_EQ(&app->mLitColorSamplers.at(0)->get_image_view(), &fb.image_view_at(main_attachment::litColor));
         EXPECT_EQ(app->mLitColorSamplers.at(0)->descriptor_layout(), L::eShaderReadOnlyOptimal);
-        EXPECT_EQ(fb.image_view_at(0).get_image().current_layout(), L::eShaderReadOnlyOptimal);
+        EXPECT_EQ(fb.image_view_at(main_attachment::litColor).get_image().current_layout(), L::eShaderReadOnlyOptimal);
         // Five samplers, all linear, clamp to edge, max LOD 20.
         for (avk::image_sampler_t* s : {&app->mLitColorSamplers[0].get(), &app->mShadowMapSamplers[0].get(), &app->mBloomSourceSamplers[0].get(),
                                         &app->mBlurVerticalSamplers[0].get(), &app->mBlurHorizontalSamplers[0].get()}) {
@@ -309,7 +309,7 @@ TEST(RenderTargets, UnsupportedMsaaFallsBackWithAWarning)
         EXPECT_NE(out.find("Swapchain size 160x90\n"), std::string::npos) << out;
         EXPECT_EQ(app->mMsaaSamples, expected);
         EXPECT_EQ(static_cast<int>(app->mSampleCount), expected);
-        EXPECT_EQ(app->mMainFramebuffers[0]->image_view_at(1).get_image().info().samples, static_cast<vk::SampleCountFlagBits>(expected));
+        EXPECT_EQ(app->mMainFramebuffers[0]->image_view_at(main_attachment::albedo).get_image().info().samples, static_cast<vk::SampleCountFlagBits>(expected));
         if (expected != r.msaa) {
             EXPECT_NE(out.find("WARN: "), std::string::npos) << out;
         }

@@ -1,4 +1,5 @@
-// The scene lights' per-frame-in-flight buffers, made by setup_lights on the offscreen device.
+// The scene lights' per-frame-in-flight buffers, made by setup_light_buffers for the lists setup_lights
+// fills, on the offscreen device.
 #include <gtest/gtest.h>
 #include "app/glimmerhold_app.hpp"
 #include "gpu_test_support.hpp"
@@ -15,6 +16,7 @@ TEST(SceneLightsGpu, SetupLightsFillsTheListsAndMakesHostVisibleStorageBuffers)
     add_scene_time_lines(app);
     ASSERT_EQ(app.mAnimations.size(), 6u);
     app.setup_lights();
+    app.setup_light_buffers();
 
     EXPECT_EQ(app.mLightRecords.size(), 17u);
     EXPECT_EQ(app.mLights.size(), 17u);

@@ -6,7 +6,6 @@
 #include "app/glimmerhold_app.hpp"
 #include "gvk/composition.hpp"
 #include "gvk/imgui_manager.hpp"
-#include "scene/scene_lights.hpp"
 #include "scene/time_lines.hpp"
 
 namespace {
@@ -33,7 +32,8 @@ public:
     int placements = 0;
 };
 
-// The scene as start-up builds it, minus everything that needs the GPU.
+// The scene as start-up builds it, minus everything that needs the GPU, and the flight running as
+// from the first frame.
 struct scene_fixture {
     avk::queue queue;
     glimmerhold_app app{queue, 0.0f, 2048, 1};
@@ -42,32 +42,7 @@ struct scene_fixture {
 
     scene_fixture()
     {
-        auto add = [&](const char* path, bool shadow) {
-            auto r = std::make_shared<Renderable>(path, shadow);
-            app.mRenderables.push_back(r);
-            return r;
-        };
-        add("assets/scene_base.gltf", true);
-        app.mCeiling = add("assets/ceiling.gltf", true);
-        app.mWallRight = add("assets/wall_right.gltf", true);
-        app.mWallLeft = add("assets/wall_left.gltf", true);
-        app.mWallFront = add("assets/wall_front.gltf", true);
-        app.mWallBack = add("assets/wall_back.gltf", true);
-        app.mDoor = add("assets/door.gltf", true);
-        app.mSky = add("assets/sky.gltf", true);
-        app.mBulbModel = add("assets/emissive_sphere.gltf", true);
-        for (auto& m : app.mSpotlightModels) m = add("assets/spotlight.gltf", false);
-        app.mSpeakers = add("assets/speakers.gltf", true);
-        app.mCamera = std::make_shared<gvk::quake_camera>();
-        add_scene_time_lines(app);
-        app.mLightShow = std::make_unique<LightShow>(10, app.mBulbModel);
-        SceneLights built = build_scene_lights(*app.mLightShow, app.mSpotlightModels);
-        app.mLightRecords = std::move(built.records);
-        app.mLights = std::move(built.lights);
-        app.mFadingLights = std::move(built.fadingLights);
-        app.mSpotlights = built.spotlights;
-        for (auto& a : built.animations) app.mAnimations.push_back(std::move(a));
-        app.mCameraPath = make_camera_flight(app.mCamera, app.mSpotlights[0]->translation());
+        app.build_scene_objects();
         app.mCameraPathActive = true;
         app.mSoundEngine = engine;
         app.mMusic = music;
@@ -101,7 +76,7 @@ TEST(AppUpdate, BeatFollowsThePlayPosition)
     f.app.update_frame(0.0);
     EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
     for (auto& light : f.app.mLights)
-        if (light->mRecord.type == 3) {
+        if (light->mRecord.type == spotlightType) {
             EXPECT_FLOAT_EQ(light->mIntensity, 1.0f);
         }
     // Fixture glow: twice the spotlight's colour times its (beat) intensity; red at the start.

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// Header-only table of the program (this test does not link the program).
+#include "../../src/main/scene/scene_models.hpp"
+
 namespace {
 
 const std::string kSourceDir = GLIMMERHOLD_SOURCE_DIR;
@@ -28,12 +31,13 @@ const std::string kShaderDir = GLIMMERHOLD_SHADER_DIR;
 constexpr unsigned kImportFlags = 0x109; // CalcTangentSpace | Triangulate | PreTransformVertices
 
 // The fourteen model loads of the program, in its order (the spotlight file four times).
-const std::vector<std::string> kModelLoads = {
-    "assets/scene_base.gltf", "assets/ceiling.gltf",   "assets/wall_right.gltf",
-    "assets/wall_left.gltf",  "assets/wall_front.gltf", "assets/wall_back.gltf",
-    "assets/door.gltf",       "assets/sky.gltf",        "assets/emissive_sphere.gltf",
-    "assets/spotlight.gltf",  "assets/spotlight.gltf",  "assets/spotlight.gltf",
-    "assets/spotlight.gltf",  "assets/speakers.gltf"};
+std::vector<std::string> model_loads()
+{
+    std::vector<std::string> paths;
+    for (const SceneModel& model : sceneModels) paths.push_back(model.path);
+    return paths;
+}
+const std::vector<std::string> kModelLoads = model_loads();
 
 // Texture kinds of the material record's slots 0 to 10; slot 11 never takes a file.
 const std::array<aiTextureType, 11> kSlotKinds = {

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <imgui.h>
 #include "avk/sync.hpp"
 #include "gvk/composition.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/log.hpp"
+#include "gvk/errors.hpp"
+#include "scene/load_models.hpp"
+#include "scene/scene_lights.hpp"
+#include "scene/scene_models.hpp"
 #include "scene/time_lines.hpp"
 
 namespace {
@@ -21,6 +24,11 @@ std::int64_t monotonic_nanoseconds()
 
 // Counts every update of the process; only the start-up timing line reads it.
 std::int32_t gUpdateCounter = 0;
+
+// Radius of the light-volume sphere. fit_to_light scales the sphere by the light's cut-off distance,
+// so the volume ends at half that distance: the radius that light_constants (shaders/common.glsl,
+// run by light.vert) gives the light and over whose last fifth it fades out. Both change together.
+constexpr float lightVolumeRadius = 0.5f;
 
 }  // namespace
 
@@ -69,84 +77,122 @@ void glimmerhold_app::initialize()
 
 void glimmerhold_app::build_scene()
 {
-    auto& ctx = gvk::framework_context();
-    auto* mainWindow = ctx.main_window();
-
-    // 1. Start time, read again at the fourth frame.
+    // Start time, read again at the fourth frame.
     mInitTimestamp = monotonic_nanoseconds();
-    // 2. Descriptor cache from the framework (it names it).
-    mDescriptorCache = ctx.create_descriptor_cache("");
-    // 3. Free-fly camera with the framework's default speeds.
+    // Descriptor cache from the framework (it names it).
+    mDescriptorCache = gvk::framework_context().create_descriptor_cache("");
+    build_scene_objects();
+    upload_scene();
+}
+
+void glimmerhold_app::build_scene_objects()
+{
+    // Free-fly camera with the framework's default speeds.
     mCamera = std::make_shared<gvk::quake_camera>();
-
-    // 4. The fourteen Renderables in load order.
-    auto add = [this](const char* path, bool castsShadow) {
-        auto r = std::make_shared<Renderable>(path, castsShadow);
-        mRenderables.push_back(r);
-        return r;
-    };
-    add("assets/scene_base.gltf", true);
-    mCeiling = add("assets/ceiling.gltf", true);
-    mWallRight = add("assets/wall_right.gltf", true);
-    mWallLeft = add("assets/wall_left.gltf", true);
-    mWallFront = add("assets/wall_front.gltf", true);
-    mWallBack = add("assets/wall_back.gltf", true);
-    mDoor = add("assets/door.gltf", true);
-    mSky = add("assets/sky.gltf", true);
-    mSky->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
-    mBulbModel = add("assets/emissive_sphere.gltf", true);
-    mBulbModel->mVisible = false;
-    for (auto& model : mSpotlightModels) model = add("assets/spotlight.gltf", false);
-    mSpeakers = add("assets/speakers.gltf", true);
-    mSpeakers->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
-
-    // 5. The six scene time lines.
+    add_scene_models();
+    // The six scene time lines.
     add_scene_time_lines(*this);
-    // 6. Models, materials and textures.
+    // The light show and the lights.
+    mLightShow = std::make_unique<LightShow>(10, mBulbModel);
+    setup_lights();
+    // The camera flight, turned towards the first spotlight as it stands now.
+    mCameraPath = make_camera_flight(mCamera, mSpotlights[0]->translation());
+}
+
+void glimmerhold_app::add_scene_models()
+{
+    for (const SceneModel& model : sceneModels)
+        mRenderables.push_back(std::make_shared<Renderable>(model.path, model.castsShadow));
+    namespace M = scene_model;
+    mCeiling = mRenderables[M::ceiling];
+    mWallRight = mRenderables[M::wallRight];
+    mWallLeft = mRenderables[M::wallLeft];
+    mWallFront = mRenderables[M::wallFront];
+    mWallBack = mRenderables[M::wallBack];
+    mDoor = mRenderables[M::door];
+    mSky = mRenderables[M::sky];
+    mSky->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
+    mBulbModel = mRenderables[M::bulb];
+    mBulbModel->mVisible = false;
+    for (std::size_t k = 0; k < mSpotlightModels.size(); ++k) mSpotlightModels[k] = mRenderables[M::firstSpotlight + k];
+    mSpeakers = mRenderables[M::speakers];
+    mSpeakers->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void glimmerhold_app::setup_lights()
+{
+    SceneLights built = build_scene_lights(*mLightShow, mSpotlightModels);
+    mLightRecords.insert(mLightRecords.end(), built.records.begin(), built.records.end());
+    mLights.insert(mLights.end(), built.lights.begin(), built.lights.end());
+    mFadingLights.insert(mFadingLights.end(), built.fadingLights.begin(), built.fadingLights.end());
+    mSpotlights = built.spotlights;
+    // After the six scene time lines: the colour cycle, then the four swings.
+    for (auto& animation : built.animations) mAnimations.push_back(std::move(animation));
+    // The lists were empty before, so the records, layer count and matrices built above are the whole set.
+    mGpuLights = std::move(built.gpuLights);
+    mShadowLayerCount += built.shadowLayerCount;
+    mShadowMatrices = std::move(built.shadowMatrices);
+}
+
+void glimmerhold_app::upload_scene()
+{
+    gvk::window* mainWindow = gvk::framework_context().main_window();
+    // Models, materials and textures.
     load_models();
 
     auto uploadSync = [this, mainWindow] {
         return avk::sync_with_handlers(*mQueue, mainWindow->command_buffer_lifetime_handler(), {},
                                        avk::global_barrier_after_operation);
     };
-    // 7. The light volume.
-    mLightSphere = std::make_unique<LightSphere>(0.5f, 32, 16, uploadSync);
-    // 8. Camera uniform buffer in host-visible memory, written by every frame.
+    // The light volume.
+    mLightSphere = std::make_unique<LightSphere>(lightVolumeRadius, 32, 16, uploadSync);
+    // Camera uniform buffer in host-visible memory, written by every frame.
     mCameraBuffer = avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
                                              avk::uniform_buffer_meta::create_from_element_size(sizeof(CameraUniforms), 1));
-    // 9. Blur parameters in device-local memory, written once through a staging copy.
+    // Blur parameters in device-local memory, written once through a staging copy.
     mBlurParamsBuffer = avk::make_uniform_buffer(avk::memory_usage::device, {},
                                                  avk::uniform_buffer_meta::create_from_element_size(sizeof(BlurParams), 1));
     mBlurParamsBuffer->fill(&mBlurParams, uploadSync());
-    // 10. The light show, 11. the lights.
-    mLightShow = std::make_unique<LightShow>(10, mBulbModel);
-    setup_lights();
-    // 12. The camera flight, turned towards the first spotlight as it stands now.
-    mCameraPath = make_camera_flight(mCamera, mSpotlights[0]->translation());
+    setup_light_buffers();
+}
+
+void glimmerhold_app::setup_light_buffers()
+{
+    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights, mShadowMatrices,
+                       mLightBuffers, mShadowMatrixBuffers);
+}
+
+void glimmerhold_app::load_models()
+{
+    gvk::window* mainWindow = gvk::framework_context().main_window();
+    if (!mainWindow) throw gvk::logic_error("Models can not be loaded before the main window exists.");
+    ModelMaterials materials = load_renderables(mRenderables, *mQueue, *mainWindow);
+    mMaterialBuffer = std::move(materials.buffer);
+    mTextures = std::move(materials.textures);
 }
 
 void glimmerhold_app::setup_rendering()
 {
-    // 13. Render targets, passes and pipelines.
+    // Render targets, passes and pipelines.
     setup_framebuffers();
-    // 14. Camera placement and projection.
+    // Camera placement and projection.
     mCamera->set_translation(glm::vec3{0.0f, 0.0f, 0.0f});
     mCamera->configure_perspective(1.0471976f, gvk::framework_context().main_window()->aspect_ratio(), 0.3f, 1000.0f);
 }
 
 void glimmerhold_app::hook_up_loop_and_sound()
 {
-    // 15. The camera joins the loop at the first frame (and runs before this application).
+    // The camera joins the loop at the first frame (and runs before this application).
     auto* loop = gvk::current_composition();
     if (loop) loop->add_element(*mCamera);
-    // 16. The settings panel, hidden until F2.
+    // The settings panel, hidden until F2.
     if (auto* ui = loop ? loop->element_by_type<gvk::imgui_manager>() : nullptr) {
         ui->add_ui_callback([app = this] { app->draw_settings_panel(); });
         ui->disable(true);
     }
-    // 17. The flight runs from the first frame.
+    // The flight runs from the first frame.
     mCameraPathActive = true;
-    // 18. Sound engine with the default option set.
+    // Sound engine with the default option set.
     mSoundEngine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, irrklang::option::defaults, nullptr, "1.6.0");
     if (!mSoundEngine) {
         std::fputs("Could not initilize sound engine!", stderr);
@@ -155,7 +201,7 @@ void glimmerhold_app::hook_up_loop_and_sound()
         std::fflush(nullptr);
         std::quick_exit(-1);
     }
-    // 19. The music, looped, from the loudspeakers' place.
+    // The music, looped, from the loudspeakers' place.
     mMusic = mSoundEngine->play_3d("assets/bgmusic.mp3", irrklang::vec3{0.0f, 1.5f, -12.0f}, true, false, true, 0, false);
 }
 
@@ -167,20 +213,20 @@ void glimmerhold_app::update()
 
 void glimmerhold_app::update_frame(double frameDelta)
 {
-    // 1. Delta: the first update uses 0.
+    // Delta: the first update uses 0.
     double delta = frameDelta;
     if (mFirstFrame) {
         delta = 0.0;
         mFirstFrame = false;
     }
-    // 2. Run time.
+    // Run time.
     mTotalTime += delta;
-    // 3. Start-up timing, once, at the fourth update.
+    // Start-up timing, once, at the fourth update.
     if (++gUpdateCounter == 4) {
         std::fputs(startup_timing_line(monotonic_nanoseconds() - mInitTimestamp).c_str(), stdout);
         std::fflush(stdout);
     }
-    // 4. Two lights fade out after ten seconds and stay out.
+    // Two lights fade out after ten seconds and stay out.
     if (mTotalTime > 10.0) {
         for (auto& light : mFadingLights) {
             light->mIntensity = static_cast<float>(static_cast<double>(light->mIntensity) - delta * 0.1);
@@ -190,71 +236,35 @@ void glimmerhold_app::update_frame(double frameDelta)
             }
         }
     }
-    // 5. Beat from the music's play position; without music, from the run time at the same tempo.
+    // Beat from the music's play position; without music, from the run time at the same tempo.
     const std::uint32_t positionMs =
         mMusic ? mMusic->play_position_ms() : static_cast<std::uint32_t>(std::fmod(mTotalTime * 1000.0, 4294967296.0));
     const float beat = beat_from_play_position(positionMs);
-    // 6. Light show and animations, unless paused.
+    // Light show and animations, unless paused.
     if (!mPaused) {
         if (mLightShow) mLightShow->update(delta, beat);
         for (auto& animation : mAnimations) animation->animate(delta);
     }
-    // 7. Camera flight, also while paused.
+    // Camera flight, also while paused.
     if (mCameraPathActive && mCameraPath) mCameraPath->animate(delta);
-    // 8. The ceiling shows only beyond the doorway side.
+    // The ceiling shows only beyond the doorway side.
     if (mCeiling && mCamera) mCeiling->mVisible = mCamera->translation().z < -2.0f;
-    // 9. Loudspeakers and spotlights pulse with the beat.
+    // Loudspeakers and spotlights pulse with the beat.
     if (!mPaused) {
         if (mSpeakers) mSpeakers->mEmissiveColor = glm::vec4{beat, beat, beat, 1.0f};
         for (auto& light : mLights)
-            if (light->mRecord.type == 3) light->mIntensity = beat;
+            if (light->mRecord.type == spotlightType) light->mIntensity = beat;
     }
-    // 10. The fixtures glow in their light's colour.
+    // The fixtures glow in their light's colour.
     for (std::size_t k = 0; k < mSpotlightModels.size(); ++k) {
         if (!mSpotlightModels[k] || !mSpotlights[k]) continue;
         const float i2 = 2.0f * mSpotlights[k]->mIntensity;
         const glm::vec3& c = mSpotlights[k]->mColor;
         mSpotlightModels[k]->mEmissiveColor = glm::vec4{i2 * c.r, i2 * c.g, i2 * c.b, 1.0f};
     }
-    // 11. Keys.
-    if (auto* loop = gvk::current_composition()) {
-        const auto& in = loop->input();
-        if (in.key_pressed(gvk::key_code::h)) LOG_INFO_EM("Hello cg_base!");
-        if (in.key_pressed(gvk::key_code::c)) {
-            if (auto* wnd = gvk::framework_context().main_window()) {
-                auto res = wnd->resolution();
-                wnd->set_cursor_pos(glm::dvec2{static_cast<double>(res.x) * 0.5, static_cast<double>(res.y) * 0.5});
-            }
-        }
-        if (in.key_pressed(gvk::key_code::escape)) loop->stop();
-        if (in.key_pressed(gvk::key_code::f1) && mCamera) {
-            auto* ui = loop->element_by_type<gvk::imgui_manager>();
-            if (mCamera->is_enabled()) {
-                mCamera->disable(true);
-                if (ui) ui->set_accept_input(true);
-            } else {
-                mCamera->enable(true);
-                if (ui) ui->set_accept_input(false);
-            }
-        }
-        if (in.key_pressed(gvk::key_code::f2)) {
-            if (auto* ui = loop->element_by_type<gvk::imgui_manager>()) {
-                if (ui->is_enabled()) ui->disable(true);
-                else ui->enable(true);
-            }
-        }
-        if (in.key_pressed(gvk::key_code::f3) && mCamera) {
-            if (mCameraPathActive) {
-                mCameraPathActive = false;
-                mCamera->enable(true);
-            } else {
-                mCameraPathActive = true;
-                mCamera->disable(true);
-            }
-        }
-        if (in.key_pressed(gvk::key_code::f4)) mPaused = !mPaused;
-    }
-    // 12. The listener follows the camera.
+    // Keys.
+    handle_keys();
+    // The listener follows the camera.
     if (mSoundEngine && mCamera) {
         const glm::vec3 p = mCamera->translation();
         const glm::vec3 look = mCamera->rotation() * glm::vec3{0.0f, 0.0f, 1.0f};
@@ -263,27 +273,47 @@ void glimmerhold_app::update_frame(double frameDelta)
     }
 }
 
-void glimmerhold_app::draw_settings_panel()
+// F1 input mode, F2 settings panel, F3 camera flight, F4 pause; H greets, C centres the cursor,
+// Escape ends the loop.
+void glimmerhold_app::handle_keys()
 {
-    ImGui::Begin("Info & Settings");
-    ImGui::SetWindowPos(ImVec2(1.0f, 1.0f), ImGuiCond_FirstUseEver);
-    const float fps = ImGui::GetIO().Framerate;
-    ImGui::Text("%.3f ms/frame", 1000.0f / fps);
-    ImGui::Text("%.1f FPS", fps);
-    ImGui::TextColored(ImVec4(0.0f, 0.6f, 0.8f, 1.0f), "[F1]: Toggle input-mode");
-    ImGui::TextColored(ImVec4(0.0f, 0.6f, 0.8f, 1.0f), " (UI vs. scene navigation)");
-    ImGui::InputFloat("Ambient", &mAmbient, 0.1f, 0.0f, "%.3f");
-    ImGui::Checkbox("Show GBuffer Attachment", &mShowGBufferAttachment);
-    ImGui::InputInt("Attachment Nr", &mGBufferAttachmentIndex, 1, 100);
-    ImGui::Checkbox("Single light", &mSingleLight);
-    ImGui::InputInt("Single Light index", &mSingleLightIndex, 1, 100);
-    if (mLightShow) {
-        ImGui::InputFloat("Attenutaion c", &mLightShow->mAttenuation.x, 0.0f, 0.0f, "%.3f");
-        ImGui::InputFloat("Attenutaion l", &mLightShow->mAttenuation.y, 0.0f, 0.0f, "%.3f");
-        ImGui::InputFloat("Attenutaion q", &mLightShow->mAttenuation.z, 0.0f, 0.0f, "%.3f");
-        ImGui::InputFloat("Intensity", &mLightShow->mIntensity, 0.0f, 0.0f, "%.3f");
+    auto* loop = gvk::current_composition();
+    if (!loop) return;
+    const auto& in = loop->input();
+    if (in.key_pressed(gvk::key_code::h)) LOG_INFO_EM("Hello cg_base!");
+    if (in.key_pressed(gvk::key_code::c)) {
+        if (auto* wnd = gvk::framework_context().main_window()) {
+            auto res = wnd->resolution();
+            wnd->set_cursor_pos(glm::dvec2{static_cast<double>(res.x) * 0.5, static_cast<double>(res.y) * 0.5});
+        }
     }
-    ImGui::End();
+    if (in.key_pressed(gvk::key_code::escape)) loop->stop();
+    if (in.key_pressed(gvk::key_code::f1) && mCamera) {
+        auto* ui = loop->element_by_type<gvk::imgui_manager>();
+        if (mCamera->is_enabled()) {
+            mCamera->disable(true);
+            if (ui) ui->set_accept_input(true);
+        } else {
+            mCamera->enable(true);
+            if (ui) ui->set_accept_input(false);
+        }
+    }
+    if (in.key_pressed(gvk::key_code::f2)) {
+        if (auto* ui = loop->element_by_type<gvk::imgui_manager>()) {
+            if (ui->is_enabled()) ui->disable(true);
+            else ui->enable(true);
+        }
+    }
+    if (in.key_pressed(gvk::key_code::f3) && mCamera) {
+        if (mCameraPathActive) {
+            mCameraPathActive = false;
+            mCamera->enable(true);
+        } else {
+            mCameraPathActive = true;
+            mCamera->disable(true);
+        }
+    }
+    if (in.key_pressed(gvk::key_code::f4)) mPaused = !mPaused;
 }
 
 void glimmerhold_app::finalize()

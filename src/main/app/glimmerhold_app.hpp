@@ -8,7 +8,9 @@
 #include <vector>
 #include <glm/glm.hpp>
 #include "scene/animation.hpp"
+#include "avk/attachment.hpp"
 #include "avk/buffer.hpp"
+#include "avk/command_buffer.hpp"
 #include "avk/descriptor_cache.hpp"
 #include "avk/graphics_pipeline.hpp"
 #include "avk/image.hpp"
@@ -46,18 +48,25 @@ public:
     // The per-frame step with the frame delta the loop gives (the first call uses 0 instead).
     void update_frame(double frameDelta);
 
-    // Steps of the start-up. The scene: start time, descriptor cache, camera, the fourteen models
-    // with their time lines and GPU data, light volume, uniform buffers, light show, lights and
-    // camera flight (no loop or sound needed).
+    // Steps of the start-up. The scene: start time, descriptor cache, then build_scene_objects and
+    // upload_scene (no loop or sound needed).
     void build_scene();
+    // The scene's objects, without the GPU: camera, the fourteen models (not yet loaded) with their
+    // time lines, light show, lights with their animations, and the camera flight.
+    void build_scene_objects();
     // Render targets, passes and pipelines; the camera's placement and projection.
     void setup_rendering();
     // The camera joins the loop, the settings panel is registered, the flight starts, sound and music.
     void hook_up_loop_and_sound();
 
+    // Parts of the start-up steps. The models' meshes, material buffer and textures (needs the main
+    // window); the scene lights into the light lists and animations (no GPU); the lights' buffers
+    // for those lists, one pair per frame in flight; the render targets, passes and pipelines.
     void load_models();
     void setup_lights();
+    void setup_light_buffers();
     void setup_framebuffers();
+    // The settings panel, drawn by the UI pass while it is shown.
     void draw_settings_panel();
 
     // Members in declaration order (the destructor releases them in reverse).
@@ -128,4 +137,34 @@ public:
     irrklang::sound* mMusic = nullptr;
     bool mCameraPathActive = false;
     std::unique_ptr<AnimateableTransform> mCameraPath;
+
+private:
+    // Steps of build_scene: the Renderables of the scene-model table, with the members that name
+    // them; the scene's GPU data (models, light volume, uniform buffers, light buffers).
+    void add_scene_models();
+    void upload_scene();
+
+    // Steps of setup_framebuffers, in its order. The msaa and shadow-map fallbacks for what the
+    // device can do (returns the shadow map's layer count); the render targets of every frame in
+    // flight; the passes and pipelines.
+    std::uint32_t apply_device_fallbacks();
+    void make_render_targets(std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment,
+                             std::uint32_t shadowLayers);
+    void add_main_framebuffer(std::vector<avk::attachment>& main, vk::Extent2D size);
+    void add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize, std::uint32_t shadowLayers);
+    void add_bloom_targets(vk::Extent2D half);
+    void make_pipelines(const std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment);
+    void make_deferred_pipelines(avk::renderpass& mainPass);
+    void make_bloom_shadow_and_composite_pipelines(const avk::attachment& shadowAttachment);
+
+    // Steps of render, in its order, for frame in flight i: the camera block, light records and
+    // shadow matrices with their uploads; then into the frame's command buffer the shadow pass, the
+    // deferred pass and the output (the chosen G-buffer attachment, or bloom and composite).
+    void write_frame_data(std::size_t i);
+    void record_shadow_pass(avk::command_buffer& cmd, std::size_t i);
+    void record_deferred_pass(avk::command_buffer& cmd, std::size_t i);
+    void record_output(avk::command_buffer& cmd, std::size_t i);
+
+    // The key step of update_frame.
+    void handle_keys();
 };

@@ -7,6 +7,7 @@
 #include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "render/render_bindings.hpp"
+#include "render/render_targets.hpp"
 
 namespace {
 
@@ -53,17 +54,38 @@ void bind_with_sets(avk::command_buffer_t& cb, avk::descriptor_cache& cache, con
 
 void glimmerhold_app::render()
 {
-    // 1. Window and frame-in-flight index.
+    // Window and frame-in-flight index.
     gvk::window* wnd = gvk::framework_context().main_window();
     const std::size_t i = static_cast<std::size_t>(wnd->current_frame() % wnd->number_of_concurrent_frames());
+    write_frame_data(i);
 
-    // 2. Camera block.
+    // The frame's command buffer.
+    auto& pool = gvk::framework_context().command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient);
+    avk::command_buffer cmd = pool.new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+    cmd.enable_shared_ownership();
+    cmd->begin_recording();
+    record_shadow_pass(cmd, i);
+    record_deferred_pass(cmd, i);
+    record_output(cmd, i);
+
+    // Submission, waiting on the image-available semaphore, taken exactly once.
+    avk::command_buffer_t& cb = *cmd;
+    cb.end_recording();
+    auto& imageAvailable = wnd->consume_current_image_available_semaphore();
+    mQueue->submit_waiting_on(cb, imageAvailable);
+    wnd->handle_command_buffer_lifetime(std::move(cmd));
+}
+
+void glimmerhold_app::write_frame_data(std::size_t i)
+{
+    gvk::window* wnd = gvk::framework_context().main_window();
+    // Camera block.
     CameraUniforms camera{};
     camera.viewProjection = mCamera->projection_matrix() * gvk::camera_view_transform(*mCamera);
     camera.position = glm::vec4{mCamera->translation(), 1.0f};
     (void)mCameraBuffer->fill(&camera, avk::sync_not_required());
 
-    // 3. Light records and shadow matrices, for every light, active or not.
+    // Light records and shadow matrices, for every light, active or not.
     std::size_t shadowIndex = 0;
     for (std::size_t j = 0; j < mLights.size(); ++j) {
         const Light& light = *mLights[j];
@@ -78,7 +100,7 @@ void glimmerhold_app::render()
         r.type = light.mRecord.type;
         r.falloff = light.mRecord.falloff;
         r.attenuation = light.mAttenuation;
-        if (light.mRecord.type == 3) {
+        if (light.mRecord.type == spotlightType) {
             const glm::mat4 m = shadow_projection(light.mInnerAngle) * glm::inverse(light.global_matrix());
             if (shadowIndex < mShadowMatrices.size()) mShadowMatrices[shadowIndex] = m;
             else mShadowMatrices.push_back(m);
@@ -86,7 +108,7 @@ void glimmerhold_app::render()
         }
     }
 
-    // 4. GPU records and uploads (host-visible buffers: plain copies).
+    // GPU records and uploads (host-visible buffers: plain copies).
     const std::size_t n = mLightRecords.size();
     std::vector<GpuLight> gpuLights(n);
     write_gpu_lights(mLightRecords, n, glm::mat4{1.0f}, gpuLights);
@@ -96,21 +118,21 @@ void glimmerhold_app::render()
     };
     (void)mLightBuffers[i]->fill(mGpuLights.data(), upload());
     (void)mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
+}
 
-    // 5. The frame's command buffer.
-    auto& pool = gvk::framework_context().command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient);
-    avk::command_buffer cmd = pool.new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
-    cmd.enable_shared_ownership();
-    cmd->begin_recording();
+void glimmerhold_app::record_shadow_pass(avk::command_buffer& cmd, std::size_t i)
+{
     avk::command_buffer_t& cb = *cmd;
-
-    // 6. Shadow pass.
     cb.begin_render_pass_for_framebuffer(mShadowPipeline->get_renderpass(), *mShadowFramebuffers[i]);
     bind_with_sets(cb, mDescriptorCache, mShadowPipeline, render_bindings::shadow(*this, i));
     for (auto& r : mRenderables) r->draw(cmd, mGBufferPipeline->layout_handle(), true);
     cb.end_render_pass();
+}
 
-    // 7. Deferred pass, subpass 0: G-buffer and bulbs.
+void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t i)
+{
+    avk::command_buffer_t& cb = *cmd;
+    // Subpass 0: G-buffer and bulbs.
     avk::framebuffer_t& mainFramebuffer = *mMainFramebuffers[i];
     cb.begin_render_pass_for_framebuffer(mGBufferPipeline->get_renderpass(), mainFramebuffer);
     bind_with_sets(cb, mDescriptorCache, mGBufferPipeline, render_bindings::gbuffer(*this));
@@ -119,15 +141,15 @@ void glimmerhold_app::render()
     mLightShow->draw(cmd, mBulbPipeline->layout_handle());
     cb.next_subpass();
 
-    // 8. Subpass 1: ambient term.
+    // Subpass 1: ambient term.
     bind_with_sets(cb, mDescriptorCache, mAmbientPipeline, render_bindings::ambient(*this, i));
     mAmbientPushConstants.ambient = mAmbient;
     cb.handle().pushConstants(mAmbientPipeline->layout_handle(), vk::ShaderStageFlagBits::eFragment, 0,
                               sizeof(AmbientPushConstants), &mAmbientPushConstants);
     cb.handle().draw(3, 1, 0, 0);
 
-    // 9. Subpass 1: one stencil-masked light volume per light.
-    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(7).get_image();
+    // Subpass 1: one stencil-masked light volume per light.
+    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(main_attachment::depthStencil).get_image();
     for (std::size_t j = 0; j < mLightRecords.size(); ++j) {
         if (mSingleLight && static_cast<std::int64_t>(j) != mSingleLightIndex) continue;
         if (!mLights[j]->mActive) continue;
@@ -136,27 +158,34 @@ void glimmerhold_app::render()
         bind_with_sets(cb, mDescriptorCache, mLightStencilPipeline, render_bindings::light_stencil(*this, i));
         mLightSphere->draw(cmd, mLightStencilPipeline->layout_handle());
         stencil_barrier(cb, depthStencil);
-        if (mLightRecords[j].type == 2) {
+        if (mLightRecords[j].type == pointLightType) {
             bind_with_sets(cb, mDescriptorCache, mPointLightPipeline, render_bindings::point_light(*this, i));
             mLightSphere->draw(cmd, mPointLightPipeline->layout_handle());
-        } else if (mLightRecords[j].type == 3) {
+        } else if (mLightRecords[j].type == spotlightType) {
             bind_with_sets(cb, mDescriptorCache, mSpotlightPipeline, render_bindings::spotlight(*this, i));
             mLightSphere->draw(cmd, mSpotlightPipeline->layout_handle());
         }
     }
 
-    // 10. End of the deferred pass. Single-sampled targets are not resolved by the pass: their
+    // End of the deferred pass. Single-sampled targets are not resolved by the pass: their
     // results are copied into the resolved attachments instead.
     cb.end_render_pass();
-    if (mainFramebuffer.image_view_at(6).get_image().info().samples == vk::SampleCountFlagBits::e1) {
-        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(6).get_image(), mainFramebuffer.image_view_at(0).get_image(),
+    namespace A = main_attachment;
+    auto image = [&](std::uint32_t attachment) -> avk::image_t& { return mainFramebuffer.image_view_at(attachment).get_image(); };
+    if (image(A::lighting).info().samples == vk::SampleCountFlagBits::e1) {
+        (void)avk::copy_whole_image(image(A::lighting), image(A::litColor),
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
-        (void)avk::copy_whole_image(mainFramebuffer.image_view_at(5).get_image(), mainFramebuffer.image_view_at(4).get_image(),
+        (void)avk::copy_whole_image(image(A::bright), image(A::brightResolved),
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
     }
+}
 
-    // 11. Output: the chosen attachment, when it can be copied onto the back buffer, or the final image.
-    avk::framebuffer_t& backBuffer = wnd->current_backbuffer();
+void glimmerhold_app::record_output(avk::command_buffer& cmd, std::size_t i)
+{
+    avk::command_buffer_t& cb = *cmd;
+    avk::framebuffer_t& mainFramebuffer = *mMainFramebuffers[i];
+    // The chosen attachment, when it can be copied onto the back buffer, or the final image.
+    avk::framebuffer_t& backBuffer = gvk::framework_context().main_window()->current_backbuffer();
     avk::image_t& backImage = backBuffer.image_view_at(0).get_image();
     const bool showAttachment = mShowGBufferAttachment && mGBufferAttachmentIndex >= 0 &&
                                 static_cast<std::size_t>(mGBufferAttachmentIndex) < mainFramebuffer.views().size() &&
@@ -164,31 +193,26 @@ void glimmerhold_app::render()
     if (showAttachment) {
         (void)avk::blit_whole_image(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage,
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
-    } else {
-        (void)avk::blit_whole_image(mainFramebuffer.image_view_at(4).get_image(), mBloomSourceSamplers[i]->get_image_view().get_image(),
-                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
-
-        avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
-        cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);
-        bind_with_sets(cb, mDescriptorCache, mBlurVerticalPipeline, render_bindings::blur_vertical(*this, i));
-        cb.handle().draw(3, 1, 0, 0);
-        cb.end_render_pass();
-
-        avk::framebuffer_t& horizontal = *mBlurHorizontalFramebuffers[i];
-        cb.begin_render_pass_for_framebuffer(horizontal.get_renderpass(), horizontal);
-        bind_with_sets(cb, mDescriptorCache, mBlurHorizontalPipeline, render_bindings::blur_horizontal(*this, i));
-        cb.handle().draw(3, 1, 0, 0);
-        cb.end_render_pass();
-
-        cb.begin_render_pass_for_framebuffer(mCompositePipeline->get_renderpass(), backBuffer);
-        bind_with_sets(cb, mDescriptorCache, mCompositePipeline, render_bindings::composite(*this, i));
-        cb.handle().draw(3, 1, 0, 0);
-        cb.end_render_pass();
+        return;
     }
+    // Bloom: the bright colour at half size, blurred vertically and horizontally, then the composite.
+    (void)avk::blit_whole_image(mainFramebuffer.image_view_at(main_attachment::brightResolved).get_image(),
+                                mBloomSourceSamplers[i]->get_image_view().get_image(), avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
 
-    // 12. Submission, waiting on the image-available semaphore, taken exactly once.
-    cb.end_recording();
-    auto& imageAvailable = wnd->consume_current_image_available_semaphore();
-    mQueue->submit_waiting_on(cb, imageAvailable);
-    wnd->handle_command_buffer_lifetime(std::move(cmd));
+    avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
+    cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);
+    bind_with_sets(cb, mDescriptorCache, mBlurVerticalPipeline, render_bindings::blur_vertical(*this, i));
+    cb.handle().draw(3, 1, 0, 0);
+    cb.end_render_pass();
+
+    avk::framebuffer_t& horizontal = *mBlurHorizontalFramebuffers[i];
+    cb.begin_render_pass_for_framebuffer(horizontal.get_renderpass(), horizontal);
+    bind_with_sets(cb, mDescriptorCache, mBlurHorizontalPipeline, render_bindings::blur_horizontal(*this, i));
+    cb.handle().draw(3, 1, 0, 0);
+    cb.end_render_pass();
+
+    cb.begin_render_pass_for_framebuffer(mCompositePipeline->get_renderpass(), backBuffer);
+    bind_with_sets(cb, mDescriptorCache, mCompositePipeline, render_bindings::composite(*this, i));
+    cb.handle().draw(3, 1, 0, 0);
+    cb.end_render_pass();
 }

@@ -1,11 +1,14 @@
 #include "render/render_bindings.hpp"
 #include "app/glimmerhold_app.hpp"
+#include "render/render_targets.hpp"
 
 namespace render_bindings {
 
 namespace {
 constexpr vk::ShaderStageFlags all = avk::all_shader_stages;
 constexpr vk::ShaderStageFlags fragment = vk::ShaderStageFlagBits::eFragment;
+
+namespace A = main_attachment;
 
 // Input attachment k of the lighting subpass at set k, binding k, from view `view` of the main framebuffer.
 avk::binding_record input(glimmerhold_app& app, std::size_t i, std::uint32_t k, std::size_t view)
@@ -31,7 +34,7 @@ std::vector<avk::binding_record> bulb(glimmerhold_app& app) { return {avk::descr
 
 std::vector<avk::binding_record> ambient(glimmerhold_app& app, std::size_t i)
 {
-    return {input(app, i, 0, 1), input(app, i, 1, 2), input(app, i, 2, 3), input(app, i, 3, 5)};
+    return {input(app, i, 0, A::albedo), input(app, i, 1, A::position), input(app, i, 2, A::normal), input(app, i, 3, A::bright)};
 }
 
 std::vector<avk::binding_record> light_stencil(glimmerhold_app& app, std::size_t i)
@@ -42,7 +45,7 @@ std::vector<avk::binding_record> light_stencil(glimmerhold_app& app, std::size_t
 std::vector<avk::binding_record> point_light(glimmerhold_app& app, std::size_t i)
 {
     return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all), avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all),
-            input(app, i, 0, 1), input(app, i, 1, 2), input(app, i, 2, 3)};
+            input(app, i, 0, A::albedo), input(app, i, 1, A::position), input(app, i, 2, A::normal)};
 }
 
 std::vector<avk::binding_record> spotlight(glimmerhold_app& app, std::size_t i)
@@ -50,9 +53,9 @@ std::vector<avk::binding_record> spotlight(glimmerhold_app& app, std::size_t i)
     return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all),
             avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all),
             avk::descriptor_binding(2, 0, *app.mShadowMatrixBuffers.at(i), all),
-            input(app, i, 0, 1),
-            input(app, i, 1, 2),
-            input(app, i, 2, 3),
+            input(app, i, 0, A::albedo),
+            input(app, i, 1, A::position),
+            input(app, i, 2, A::normal),
             avk::descriptor_binding(3, 3, *app.mShadowMapSamplers.at(i), all)};
 }
 

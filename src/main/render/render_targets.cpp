@@ -154,15 +154,55 @@ vk::StencilOpState stencil_state(vk::StencilOp fail, vk::StencilOp pass, vk::Ste
 {
     return vk::StencilOpState{fail, pass, depthFail, compare, 0xFF, 0xFF, 0};
 }
+
+// A layout transition under its own sync, whose command buffer the window keeps until its frame has passed.
+avk::sync layout_sync(avk::queue& queue, gvk::window& window)
+{
+    return avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler());
+}
+
+// The main framebuffer's attachment table for `N` samples per pixel. A0 is declared again for
+// each frame's lit-colour view, with its resting layouts.
+std::vector<avk::attachment> main_attachments(vk::SampleCountFlagBits N)
+{
+    using avk::attachment;
+    using avk::color;
+    using avk::depth_stencil;
+    using avk::input;
+    using avk::resolve_to;
+    using avk::unused;
+    const auto one = vk::SampleCountFlagBits::e1;
+    namespace A = main_attachment;
+    std::vector<attachment> table(A::count);
+    table[A::litColor] = attachment::declare(rgba8, one, {unused(), unused()});
+    table[A::albedo] = attachment::declare(rgba8, N, {color(0), input(0)});
+    table[A::position] = attachment::declare(rgba32, N, {color(1), input(1)});
+    table[A::normal] = attachment::declare(rgba32, N, {color(2), input(2)});
+    table[A::brightResolved] = attachment::declare(rgba8, one, {unused(), unused()});
+    table[A::bright] = attachment::declare(rgba8, N, {color(3) + resolve_to(A::brightResolved), input(3)});
+    table[A::lighting] = attachment::declare(rgba8, N, {unused(), color(0) + resolve_to(A::litColor)});
+    table[A::depthStencil] = attachment::declare(depthStencilFormat, N, {depth_stencil(), depth_stencil()});
+    return table;
+}
+
+const avk::vertex_input positionInput{0, 0, vk::Format::eR32G32B32Sfloat, 12};
+const vk::ShaderStageFlags vertexStage{vk::ShaderStageFlagBits::eVertex};
 }  // namespace
 
 void glimmerhold_app::setup_framebuffers()
 {
     std::cout << "MSAA samples: " << mMsaaSamples << std::endl;
-    auto& ctx = gvk::framework_context();
-    gvk::window* wnd = ctx.main_window();
-    const std::uint32_t frames = wnd->number_of_frames_in_flight();
+    const std::uint32_t shadowLayers = apply_device_fallbacks();
+    std::vector<avk::attachment> main = main_attachments(mSampleCount);
+    const avk::attachment shadowAttachment = avk::attachment::declare(shadowFormat, vk::SampleCountFlagBits::e1,
+                                                                      {avk::depth_stencil()});  // A8
+    make_render_targets(main, shadowAttachment, shadowLayers);
+    make_pipelines(main, shadowAttachment);
+}
 
+std::uint32_t glimmerhold_app::apply_device_fallbacks()
+{
+    auto& ctx = gvk::framework_context();
     // A sample count the device cannot do falls back to one it can.
     std::string why;
     const int msaa = choose_msaa(mMsaaSamples, supported_target_sample_counts(), why);
@@ -187,7 +227,6 @@ void glimmerhold_app::setup_framebuffers()
         std::min({limits.maxFramebufferWidth, limits.maxFramebufferHeight, limits.maxImageDimension2D});
     {
         // The whole layered map must also fit in one resource of the device.
-        using usage = vk::ImageUsageFlagBits;
         const auto props = ctx.physical_device().getImageFormatProperties(
             shadowFormat, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
             usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment, {});
@@ -199,116 +238,126 @@ void glimmerhold_app::setup_framebuffers()
         LOG_WARNING("{}", why);
         mShadowMapSize = size;
     }
-    const vk::SampleCountFlagBits N = mSampleCount;
-    const auto one = vk::SampleCountFlagBits::e1;
+    return shadowLayers;
+}
 
-    using avk::attachment;
-    using avk::color;
-    using avk::depth_stencil;
-    using avk::input;
-    using avk::resolve_to;
-    using avk::unused;
-    std::vector<attachment> main{
-        attachment::declare(rgba8, one, {unused(), unused()}),                            // A0 resolved lit colour
-        attachment::declare(rgba8, N, {color(0), input(0)}),                              // A1 G-buffer 0
-        attachment::declare(rgba32, N, {color(1), input(1)}),                             // A2 G-buffer 1
-        attachment::declare(rgba32, N, {color(2), input(2)}),                             // A3 G-buffer 2
-        attachment::declare(rgba8, one, {unused(), unused()}),                            // A4 resolved bright colour
-        attachment::declare(rgba8, N, {color(3) + resolve_to(4), input(3)}),              // A5 bright colour
-        attachment::declare(rgba8, N, {unused(), color(0) + resolve_to(0)}),              // A6 lighting accumulation
-        attachment::declare(depthStencilFormat, N, {depth_stencil(), depth_stencil()})};  // A7 depth and stencil
-    const attachment shadowAttachment = attachment::declare(shadowFormat, one, {depth_stencil()});  // A8
-
+void glimmerhold_app::make_render_targets(std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment,
+                                          std::uint32_t shadowLayers)
+{
+    gvk::window* wnd = gvk::framework_context().main_window();
+    const std::uint32_t frames = wnd->number_of_frames_in_flight();
     const auto resolution = wnd->resolution();
     const vk::Extent2D size{resolution.x, resolution.y};
     std::cout << "Swapchain size " << size.width << "x" << size.height << std::endl;
 
-    auto layoutSync = [&] { return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler()); };
     const vk::Extent2D shadowSize{static_cast<std::uint32_t>(mShadowMapSize), static_cast<std::uint32_t>(mShadowMapSize)};
-
     for (std::uint32_t i = 0; i < frames; ++i) {
-        // Lit colour (A0) and lighting accumulation (A6).
-        auto litView = shared_view(make_target(rgba8, size, one, colourUsage));
-        auto accumulationView = avk::make_attachment_view(make_target(rgba8, size, N, colourUsage));
-        // A0 rests in shader-read-only layout (the composite samples it) before and after the pass.
-        main[0] = attachment::declare_for(*litView, {unused(), unused()})
-                      .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
-
-        auto g0 = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
-        auto g1 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
-        auto g2 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
-        auto brightResolved = shared_view(make_target(rgba8, size, one, gBufferUsage));
-        auto bright = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
-        auto depth = avk::make_attachment_view(
-            make_target(depthStencilFormat, size, N, usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
-            vk::ImageUsageFlags{usage::eDepthStencilAttachment}, add_stencil_aspect);
-
-        std::vector<avk::image_view> views;
-        views.push_back(litView);
-        views.push_back(std::move(g0));
-        views.push_back(std::move(g1));
-        views.push_back(std::move(g2));
-        views.push_back(brightResolved);
-        views.push_back(std::move(bright));
-        views.push_back(std::move(accumulationView));
-        views.push_back(std::move(depth));
-        mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
-
-        // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
-        (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layoutSync());
-        mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
-
-        // Layered shadow map (A8), one layer per spotlight.
-        const vk::ImageUsageFlags shadowUsage = usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment;
-        // Always an array view: the spotlight shaders sample it as a layered texture, also when
-        // there is a single layer.
-        auto shadowView = shared_view(make_target(shadowFormat, shadowSize, one, shadowUsage, shadowLayers), shadowUsage,
-                                      [](avk::image_view_t& v) { v.create_info().viewType = vk::ImageViewType::e2DArray; });
-        shadowView->get_image().set_target_layout(vk::ImageLayout::eDepthStencilReadOnlyOptimal);
-        mShadowMapSamplers.push_back(avk::make_image_sampler(shadowView, target_sampler(enable_depth_compare)));
-        {
-            std::vector<avk::image_view> v;
-            v.push_back(shadowView);
-            mShadowFramebuffers.push_back(avk::framebuffer_t{{shadowAttachment}, std::move(v)});
-        }
-
-        // Bloom chain at half resolution.
-        const vk::Extent2D half = half_extent(size);
-        auto bloomSource = avk::make_attachment_view(make_target(rgba8, half, one, usage::eTransferDst | usage::eSampled));
-        // Sampled in GENERAL layout; the bloom copy returns it there.
-        (void)bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layoutSync());
-        mBloomSourceSamplers.push_back(avk::make_image_sampler(std::move(bloomSource), target_sampler()));
-
-        auto blurTarget = [&](std::vector<avk::framebuffer>& framebuffers, std::vector<avk::image_sampler>& samplers) {
-            auto view = shared_view(make_target(rgba8, half, one, colourUsage));
-            view->get_image().set_target_layout(vk::ImageLayout::eShaderReadOnlyOptimal);
-            std::vector<avk::image_view> v;
-            v.push_back(view);
-            framebuffers.push_back(avk::framebuffer_t{
-                {attachment::declare_for(*view, {color(0)}).with_layouts(std::nullopt, vk::ImageLayout::eShaderReadOnlyOptimal)},
-                std::move(v)});
-            samplers.push_back(avk::make_image_sampler(view, target_sampler()));
-        };
-        blurTarget(mBlurVerticalFramebuffers, mBlurVerticalSamplers);
-        blurTarget(mBlurHorizontalFramebuffers, mBlurHorizontalSamplers);
+        add_main_framebuffer(main, size);
+        add_shadow_map(shadowAttachment, shadowSize, shadowLayers);
+        add_bloom_targets(half_extent(size));
     }
+}
 
+void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, vk::Extent2D size)
+{
+    using avk::attachment;
+    using avk::unused;
+    const vk::SampleCountFlagBits N = mSampleCount;
+    const auto one = vk::SampleCountFlagBits::e1;
+    gvk::window* wnd = gvk::framework_context().main_window();
+
+    // Lit colour (A0) and lighting accumulation (A6).
+    auto litView = shared_view(make_target(rgba8, size, one, colourUsage));
+    auto accumulationView = avk::make_attachment_view(make_target(rgba8, size, N, colourUsage));
+    // A0 rests in shader-read-only layout (the composite samples it) before and after the pass.
+    main[main_attachment::litColor] = attachment::declare_for(*litView, {unused(), unused()})
+                                          .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
+
+    auto g0 = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
+    auto g1 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
+    auto g2 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
+    auto brightResolved = shared_view(make_target(rgba8, size, one, gBufferUsage));
+    auto bright = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
+    auto depth = avk::make_attachment_view(
+        make_target(depthStencilFormat, size, N, usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
+        vk::ImageUsageFlags{usage::eDepthStencilAttachment}, add_stencil_aspect);
+
+    namespace A = main_attachment;
+    std::vector<avk::image_view> views(A::count);
+    views[A::litColor] = litView;
+    views[A::albedo] = std::move(g0);
+    views[A::position] = std::move(g1);
+    views[A::normal] = std::move(g2);
+    views[A::brightResolved] = brightResolved;
+    views[A::bright] = std::move(bright);
+    views[A::lighting] = std::move(accumulationView);
+    views[A::depthStencil] = std::move(depth);
+    mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
+
+    // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
+    (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layout_sync(*mQueue, *wnd));
+    mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
+}
+
+void glimmerhold_app::add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize, std::uint32_t shadowLayers)
+{
+    // Layered shadow map (A8), one layer per spotlight.
+    const vk::ImageUsageFlags shadowUsage = usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment;
+    // Always an array view: the spotlight shaders sample it as a layered texture, also when
+    // there is a single layer.
+    auto shadowView = shared_view(make_target(shadowFormat, shadowSize, vk::SampleCountFlagBits::e1, shadowUsage, shadowLayers),
+                                  shadowUsage, [](avk::image_view_t& v) { v.create_info().viewType = vk::ImageViewType::e2DArray; });
+    shadowView->get_image().set_target_layout(vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+    mShadowMapSamplers.push_back(avk::make_image_sampler(shadowView, target_sampler(enable_depth_compare)));
+    std::vector<avk::image_view> v;
+    v.push_back(shadowView);
+    mShadowFramebuffers.push_back(avk::framebuffer_t{{shadowAttachment}, std::move(v)});
+}
+
+void glimmerhold_app::add_bloom_targets(vk::Extent2D half)
+{
+    const auto one = vk::SampleCountFlagBits::e1;
+    gvk::window* wnd = gvk::framework_context().main_window();
+    // Bloom chain at half resolution.
+    auto bloomSource = avk::make_attachment_view(make_target(rgba8, half, one, usage::eTransferDst | usage::eSampled));
+    // Sampled in GENERAL layout; the bloom copy returns it there.
+    (void)bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layout_sync(*mQueue, *wnd));
+    mBloomSourceSamplers.push_back(avk::make_image_sampler(std::move(bloomSource), target_sampler()));
+
+    auto blurTarget = [&](std::vector<avk::framebuffer>& framebuffers, std::vector<avk::image_sampler>& samplers) {
+        auto view = shared_view(make_target(rgba8, half, one, colourUsage));
+        view->get_image().set_target_layout(vk::ImageLayout::eShaderReadOnlyOptimal);
+        std::vector<avk::image_view> v;
+        v.push_back(view);
+        framebuffers.push_back(avk::framebuffer_t{
+            {avk::attachment::declare_for(*view, {avk::color(0)}).with_layouts(std::nullopt, vk::ImageLayout::eShaderReadOnlyOptimal)},
+            std::move(v)});
+        samplers.push_back(avk::make_image_sampler(view, target_sampler()));
+    };
+    blurTarget(mBlurVerticalFramebuffers, mBlurVerticalSamplers);
+    blurTarget(mBlurHorizontalFramebuffers, mBlurHorizontalSamplers);
+}
+
+void glimmerhold_app::make_pipelines(const std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment)
+{
     avk::renderpass mainPass = avk::renderpass_t{main, set_internal_subpass_sync, main_pass_adjustment};
     mainPass.enable_shared_ownership();
+    make_deferred_pipelines(mainPass);
+    make_bloom_shadow_and_composite_pipelines(shadowAttachment);
+}
 
-    // ---- pipelines ----
+void glimmerhold_app::make_deferred_pipelines(avk::renderpass& mainPass)
+{
     using namespace avk::cfg;
     const vk::Extent2D mainSize = mMainFramebuffers.at(0)->extent();
     const std::vector<avk::vertex_input> meshInputs{{0, 0, vk::Format::eR32G32B32Sfloat, 12},
                                                     {1, 1, vk::Format::eR32G32Sfloat, 8},
                                                     {2, 2, vk::Format::eR32G32B32Sfloat, 12},
                                                     {3, 3, vk::Format::eR32G32B32Sfloat, 12}};
-    const avk::vertex_input positionInput{0, 0, vk::Format::eR32G32B32Sfloat, 12};
     const bool multisampled = mMsaaSamples != 1;
     auto lightingShader = [&](const std::string& single, const std::string& multi) {
         return multisampled ? avk::fragment_shader(multi, {{0, mMsaaSamples}}) : avk::fragment_shader(single);
     };
-    const auto vertexStage = vk::ShaderStageFlags{vk::ShaderStageFlagBits::eVertex};
 
     auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize, std::vector<avk::binding_record> b,
                              std::vector<avk::specialization_constant> fsConstants = {}) {
@@ -322,13 +371,13 @@ void glimmerhold_app::setup_framebuffers()
         c.add(std::move(b));
         return avk::make_graphics_pipeline(mDescriptorCache, std::move(c));
     };
-    // 1, 2: G-buffer and bulbs (subpass 0).
+    // G-buffer and bulbs (subpass 0).
     mGBufferPipeline = mesh_pipeline("shaders/transform_and_pass_pos_nrm_uv.vert", "shaders/gbuffer.frag", 128,
                                      render_bindings::gbuffer(*this),
                                      {{0, static_cast<std::int32_t>(std::max<std::size_t>(mTextures.size(), 1))}});
     mBulbPipeline = mesh_pipeline("shaders/irrlicht.vert", "shaders/irrlicht.frag", 80, render_bindings::bulb(*this));
 
-    // 3: stencil marking of a light volume: depth-fail counting of back and front faces.
+    // Stencil marking of a light volume: depth-fail counting of back and front faces.
     mLightStencilPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/light_stencil.vert"), avk::fragment_shader("shaders/light_stencil.frag"),
         positionInput, culling_mode::disabled(), depth_test::enabled_with(vk::CompareOp::eLess), depth_write::disabled(),
@@ -337,7 +386,7 @@ void glimmerhold_app::setup_framebuffers()
         viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vertexStage, 0, 72}, render_bindings::light_stencil(*this, 0));
 
-    // 4, 5: light volumes, shaded where the stencil marking is non-zero (and reset to zero there).
+    // Light volumes, shaded where the stencil marking is non-zero (and reset to zero there).
     const auto shadeMarked = stencil_test::both(stencil_state(vk::StencilOp::eZero, vk::StencilOp::eZero, vk::StencilOp::eZero, vk::CompareOp::eNotEqual));
     mPointLightPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/light.vert"), lightingShader("shaders/light.frag", "shaders/lightMS.frag"),
@@ -351,15 +400,19 @@ void glimmerhold_app::setup_framebuffers()
         viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vertexStage, 0, 72}, render_bindings::spotlight(*this, 0));
 
-    // 6: ambient full-screen pass.
+    // Ambient full-screen pass.
     mAmbientPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/screen.vert"), lightingShader("shaders/screen.frag", "shaders/screenMS.frag"),
         culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), color_blending::additive(0),
         viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vk::ShaderStageFlagBits::eFragment, 0, 4}, render_bindings::ambient(*this, 0));
+}
 
-    // 7, 8: the two blur passes at half resolution.
-    const auto blurAttachment = attachment::declare(rgba8, one, {color(0)});
+void glimmerhold_app::make_bloom_shadow_and_composite_pipelines(const avk::attachment& shadowAttachment)
+{
+    using namespace avk::cfg;
+    // The two blur passes at half resolution.
+    const auto blurAttachment = avk::attachment::declare(rgba8, vk::SampleCountFlagBits::e1, {avk::color(0)});
     mBlurVerticalPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader("shaders/gaussblur_v.frag"),
         blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
@@ -369,18 +422,19 @@ void glimmerhold_app::setup_framebuffers()
         blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
         viewport_depth_scissors::from_extent(mBlurHorizontalFramebuffers.at(0)->extent()), render_bindings::blur_horizontal(*this, 0));
 
-    // 9: layered shadow map, every spotlight's layer written by the geometry stage.
+    // Layered shadow map, every spotlight's layer written by the geometry stage.
     mShadowPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/shadow.vert"), avk::geometry_shader("shaders/shadow.geom"), positionInput,
         shadowAttachment, culling_mode::cull_front_faces(), depth_bias{1.25f, 0.0f, 1.75f},
         viewport_depth_scissors::from_extent(mShadowFramebuffers.at(0)->extent()), avk::push_constant_range{vertexStage, 0, 128},
         render_bindings::shadow(*this, 0));
 
-    // 10: composite onto the window's back buffer. Its pass takes the dependencies of the pass the
+    // Composite onto the window's back buffer. Its pass takes the dependencies of the pass the
     // window made its back-buffer framebuffers with, so that the two are compatible.
+    gvk::window* wnd = gvk::framework_context().main_window();
     auto& backBuffer = wnd->backbuffer_at_index(0);
     const auto backBufferDependencies = wnd->backbuffer_renderpass().desc().dependencies;
-    avk::renderpass compositePass = avk::renderpass_t{{attachment::declare_for(backBuffer.image_view_at(0), {color(0)})},
+    avk::renderpass compositePass = avk::renderpass_t{{avk::attachment::declare_for(backBuffer.image_view_at(0), {avk::color(0)})},
                                                       {},
                                                       [&](avk::renderpass_t& pass) { pass.dependencies() = backBufferDependencies; }};
     compositePass.enable_shared_ownership();

@@ -1,12 +1,19 @@
 #pragma once
-// Helpers of the deferred renderer's set-up: the callbacks handed to the framework while the render
-// targets are made, the half-size extent of the bloom chain, and the choice of a sample count the
-// device can do.
+// Helpers of the deferred renderer's set-up: the names of the main framebuffer's attachments, the
+// callbacks handed to the framework while the render targets are made, the half-size extent of the
+// bloom chain, and the choice of a sample count the device can do.
 #include <cstdint>
 #include <string>
 #include <vulkan/vulkan.hpp>
 #include "avk/image.hpp"
 #include "avk/renderpass.hpp"
+
+// The main framebuffer's attachments in the order of its attachment table (A0 to A7 of the
+// attachment view): the resolved lit colour, the three G-buffer targets, the resolved bright
+// colour, the bright colour, the lighting accumulation and the depth-stencil target.
+namespace main_attachment {
+enum : std::uint32_t { litColor, albedo, position, normal, brightResolved, bright, lighting, depthStencil, count };
+}  // namespace main_attachment
 
 // Both components shifted right by one (a 1601 x 901 window gives 800 x 450).
 vk::Extent2D half_extent(vk::Extent2D extent);

@@ -8,10 +8,14 @@
 #include <glm/glm.hpp>
 #include "gvk/transform.hpp"
 
+// Light types of the records (the light shaders read the same numbers).
+inline constexpr std::int32_t pointLightType = 2;
+inline constexpr std::int32_t spotlightType = 3;
+
 // Plain description of one light.
 struct LightRecord {
     std::string name;
-    std::int32_t type = 0;  // 2 = point light, 3 = spotlight
+    std::int32_t type = 0;  // pointLightType or spotlightType
     glm::vec3 color{0.0f};
     glm::vec3 direction{0.0f};  // need not be of unit length; (0, 0, 0) for point lights
     glm::vec3 position{0.0f};

@@ -19,7 +19,7 @@ LightShow::LightShow(std::int32_t count, std::shared_ptr<Renderable> bulb) : mBu
     for (std::int32_t i = 0; i < count; ++i) {
         LightRecord record;
         record.name = "";
-        record.type = 2;
+        record.type = pointLightType;
         record.color = {0.1f, 0.1f, 0.1f};
         record.direction = {0.0f, 0.0f, 0.0f};
         record.position = {0.0f, 0.0f, 0.0f};

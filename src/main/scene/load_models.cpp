@@ -4,9 +4,6 @@
 #include <vector>
 #include "avk/buffer.hpp"
 #include "avk/image_upload.hpp"
-#include "app/glimmerhold_app.hpp"
-#include "gvk/context_vulkan.hpp"
-#include "gvk/errors.hpp"
 #include "gvk/log.hpp"
 #include "gvk/material.hpp"
 
@@ -39,14 +36,11 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
 }
 }  // namespace
 
-void glimmerhold_app::load_models()
+ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue, gvk::window& window)
 {
-    gvk::window* mainWindow = gvk::framework_context().main_window();
-    if (!mainWindow) throw gvk::logic_error("Models can not be loaded before the main window exists.");
-    gvk::window& window = *mainWindow;
     std::vector<gvk::material_config> materials;
 
-    for (auto& renderable : mRenderables) {
+    for (auto& renderable : renderables) {
         const std::string path = renderable->mModelPath;
         gvk::model model = gvk::import_model_file(path, gvk::model_import_flags);
         for (auto& [material, meshIndices] : gvk::materials_with_meshes(*model)) {
@@ -60,24 +54,26 @@ void glimmerhold_app::load_models()
             }
             materials.push_back(material);
             m.materialIndex = static_cast<std::int32_t>(materials.size() - 1);
-            m.positionBuffer = upload(&avk::make_vertex_buffer, m.positions, *mQueue, window);
-            m.texCoordBuffer = upload(&avk::make_vertex_buffer, m.texCoords, *mQueue, window);
-            m.normalBuffer = upload(&avk::make_vertex_buffer, m.normals, *mQueue, window);
-            m.tangentBuffer = upload(&avk::make_vertex_buffer, m.tangents, *mQueue, window);
-            m.indexBuffer = upload(&avk::make_index_buffer, m.indices, *mQueue, window);
+            m.positionBuffer = upload(&avk::make_vertex_buffer, m.positions, queue, window);
+            m.texCoordBuffer = upload(&avk::make_vertex_buffer, m.texCoords, queue, window);
+            m.normalBuffer = upload(&avk::make_vertex_buffer, m.normals, queue, window);
+            m.tangentBuffer = upload(&avk::make_vertex_buffer, m.tangents, queue, window);
+            m.indexBuffer = upload(&avk::make_index_buffer, m.indices, queue, window);
             renderable->mMeshes.push_back(std::move(m));
         }
     }
 
     auto [records, textures] = gvk::gpu_materials_from_records(
         materials, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,
-        avk::sync_with_handlers(*mQueue, window.command_buffer_lifetime_handler()));
+        avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
 
+    ModelMaterials out;
     if (!records.empty()) {
-        mMaterialBuffer = avk::make_storage_buffer(
+        out.buffer = avk::make_storage_buffer(
             avk::memory_usage::host_visible, {},
             avk::storage_buffer_meta::create_from_element_size(sizeof(gvk::gpu_material_record), records.size()));
-        (void)mMaterialBuffer->fill(records.data(), avk::sync_not_required());
+        (void)out.buffer->fill(records.data(), avk::sync_not_required());
     }
-    mTextures = std::move(textures);
+    out.textures = std::move(textures);
+    return out;
 }

@@ -1,6 +1,4 @@
 #include "scene/scene_lights.hpp"
-#include "app/glimmerhold_app.hpp"
-#include "gvk/context_vulkan.hpp"
 #include <glm/gtc/quaternion.hpp>
 
 namespace {
@@ -43,13 +41,13 @@ SceneLights build_scene_lights(const LightShow& lightShow,
     const glm::vec3 none{0.0f};
     const glm::vec3 down{0.0f, -1.0f, 1.0f};
     const SceneLightDef defs[7] = {
-        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"p1", 2, {0.5f, 0.5f, 0.5f}, {0, 1, -12}, none, 0.0f, 0.0f, 0.0f, -1},
-        {"s1", 3, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 0},
-        {"s1", 3, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 1},
-        {"s2", 3, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 2},
-        {"s2", 3, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 3},
+        {"p1", pointLightType, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"p1", pointLightType, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"p1", pointLightType, {0.5f, 0.5f, 0.5f}, {0, 1, -12}, none, 0.0f, 0.0f, 0.0f, -1},
+        {"s1", spotlightType, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 0},
+        {"s1", spotlightType, {1, 0, 0}, {3, 2, -15}, down, halfPi, quarterPi, 1.0f, 1},
+        {"s2", spotlightType, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 2},
+        {"s2", spotlightType, {1, 0, 0}, {-3, 2, -15}, down, halfPi, quarterPi, 1.0f, 3},
     };
 
     SceneLights out;
@@ -126,7 +124,7 @@ SceneLights build_scene_lights(const LightShow& lightShow,
 
     out.gpuLights = convert_lights_for_gpu(out.records, out.records.size(), glm::mat4{1.0f});
     for (const auto& light : out.lights)
-        if (light->mRecord.type == 3) ++out.shadowLayerCount;
+        if (light->mRecord.type == spotlightType) ++out.shadowLayerCount;
     out.shadowMatrices.resize(static_cast<std::size_t>(out.shadowLayerCount), glm::mat4{0.0f});
     return out;
 }
@@ -143,21 +141,4 @@ void make_light_buffers(std::size_t framesInFlight, const std::vector<GpuLight>&
         shadowMatrixBuffers[i] = avk::make_storage_buffer(avk::memory_usage::host_visible, {},
                                                           avk::storage_buffer_meta::create_from_data(shadowMatrices));
     }
-}
-
-void glimmerhold_app::setup_lights()
-{
-    SceneLights built = build_scene_lights(*mLightShow, mSpotlightModels);
-    mLightRecords.insert(mLightRecords.end(), built.records.begin(), built.records.end());
-    mLights.insert(mLights.end(), built.lights.begin(), built.lights.end());
-    mFadingLights.insert(mFadingLights.end(), built.fadingLights.begin(), built.fadingLights.end());
-    mSpotlights = built.spotlights;
-    // After the six scene time lines: the colour cycle, then the four swings.
-    for (auto& animation : built.animations) mAnimations.push_back(std::move(animation));
-    // The lists were empty before, so the records, layer count and matrices built above are the whole set.
-    mGpuLights = std::move(built.gpuLights);
-    mShadowLayerCount += built.shadowLayerCount;
-    mShadowMatrices = std::move(built.shadowMatrices);
-    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights,
-                       mShadowMatrices, mLightBuffers, mShadowMatrixBuffers);
 }
