@@ -4,6 +4,8 @@ find_program(SPIRV_CROSS spirv-cross REQUIRED)
 
 add_executable(unit_content_assets ${CMAKE_SOURCE_DIR}/tests/unit/content_assets_test.cpp)
 target_link_libraries(unit_content_assets PRIVATE PkgConfig::ASSIMP PkgConfig::MPG123 GTest::gtest_main)
+# The scene model table is header-only: the test reads it without linking the program.
+target_include_directories(unit_content_assets PRIVATE ${CMAKE_SOURCE_DIR}/src/main)
 target_compile_definitions(unit_content_assets PRIVATE
   GLIMMERHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   GLIMMERHOLD_SHADER_DIR="${CMAKE_BINARY_DIR}/shaders")

@@ -22,7 +22,7 @@
 #include <vector>
 
 // Header-only table of the program (this test does not link the program).
-#include "../../src/main/scene/scene_models.hpp"
+#include "scene/scene_models.hpp"
 
 namespace {
 
