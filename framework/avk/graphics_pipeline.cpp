@@ -29,11 +29,12 @@ graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::ui
 
 void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts)
 {
-    mLayout = mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
-                                                                        static_cast<std::uint32_t>(setLayouts.size()),
-                                                                        setLayouts.data(),
-                                                                        static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
-                                                                        mDesc.pushConstantRanges.data()});
+    mLayout = {mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
+                                                                         static_cast<std::uint32_t>(setLayouts.size()),
+                                                                         setLayouts.data(),
+                                                                         static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
+                                                                         mDesc.pushConstantRanges.data()}),
+               mDevice};
     try {
         // Shader stages; modules and specialization data live until the pipeline is made.
         const auto& shaders = mDesc.shaders;
@@ -82,12 +83,12 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
                                             mDesc.depthStencil ? &*mDesc.depthStencil : nullptr,
                                             &blendState,
                                             nullptr,
-                                            mLayout,
+                                            mLayout.get(),
                                             mRenderpass->handle(),
                                             mSubpass};
-        mPipeline = mDevice.createGraphicsPipeline(nullptr, info).value;
+        mPipeline = {mDevice.createGraphicsPipeline(nullptr, info).value, mDevice};
     } catch (...) {
-        mDevice.destroyPipelineLayout(mLayout);
+        mLayout.reset();
         throw;
     }
 }
