@@ -67,18 +67,15 @@ void buffer_t::read(void* out, queue& q) const
     }
     buffer_t staging{memory_usage::host_visible, vk::BufferUsageFlagBits::eTransferDst,
                      buffer_meta{mSize, 1, vk::BufferUsageFlagBits::eTransferDst}};
-    auto cb = command_pool_for_sync(q.family_index()).new_command_buffer();
-    cb->begin_recording();
-    vk::MemoryBarrier before{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, before,
-                                 nullptr, nullptr);
-    cb->handle().copyBuffer(mHandle.get(), staging.handle(), vk::BufferCopy{0, 0, mSize});
-    vk::MemoryBarrier after{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {}, after,
-                                 nullptr, nullptr);
-    cb->end_recording();
-    q.submit(cb.get());
-    q.handle().waitIdle();
+    auto afterAllWrites = [](command_buffer_t& cb) {
+        vk::MemoryBarrier before{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead};
+        cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, before,
+                                    nullptr, nullptr);
+    };
+    // Without a lifetime handler the sync submits, waits for the queue and frees its command buffer.
+    sync s = sync::with_handlers(q, {}, afterAllWrites, barrier_before_host_read);
+    s.begin_operation().handle().copyBuffer(mHandle.get(), staging.handle(), vk::BufferCopy{0, 0, mSize});
+    s.end_operation();
     std::memcpy(out, staging.mMapped, mSize);
 }
 
