@@ -153,6 +153,8 @@ void renderpass_t::create_handle()
     mHandle = {mDevice.createRenderPass(info), mDevice};
 }
 
+renderpass_t::renderpass_t(renderpass_t&&) noexcept = default;
+
 std::vector<vk::ImageLayout> renderpass_t::final_layouts() const
 {
     std::vector<vk::ImageLayout> out;

@@ -51,6 +51,9 @@ public:
     // is made. Resolves are only declared for multisampled colour outputs.
     renderpass_t(const std::vector<attachment>& attachments, std::function<void(renderpass_sync&)> syncCallback = {},
                  std::function<void(renderpass_t&)> finalCallback = {});
+    // Defaulted out of line: inlined into the moves of a shared-or-owned holder, GCC 12 sees a
+    // may-be-uninitialized read in the std::variant that is not there.
+    renderpass_t(renderpass_t&&) noexcept;
 
     vk::RenderPass handle() const { return mHandle.get(); }
     // What the Vulkan object was made from: the create info points into it.
