@@ -25,36 +25,17 @@ vk::MemoryPropertyFlags memory_flags(memory_usage u)
 }  // namespace
 
 buffer_t::buffer_t(memory_usage usage, vk::BufferUsageFlags extraUsage, const buffer_meta& meta)
-    : mDevice{current_root().device()}, mSize{meta.total_size()}, mMeta{meta}, mMemoryUsage{usage}
+    : mSize{meta.total_size()}, mMeta{meta}, mMemoryUsage{usage}
 {
+    const vk::Device device = current_root().device();
     if (mSize == 0) throw logic_error("A buffer of zero bytes can not be created.");
     mUsageFlags = meta.usage | extraUsage;
     if (usage == memory_usage::device || usage == memory_usage::device_readback)
         mUsageFlags |= vk::BufferUsageFlagBits::eTransferDst | vk::BufferUsageFlagBits::eTransferSrc;
-    mHandle = mDevice.createBuffer(vk::BufferCreateInfo{{}, mSize, mUsageFlags, vk::SharingMode::eExclusive});
-    try {
-        mMemory = current_root().allocate_for(mHandle, memory_flags(usage));
-    } catch (...) {
-        mDevice.destroyBuffer(mHandle);
-        throw;
-    }
+    mHandle = {device.createBuffer(vk::BufferCreateInfo{{}, mSize, mUsageFlags, vk::SharingMode::eExclusive}), device};
+    mMemory = {current_root().allocate_for(mHandle.get(), memory_flags(usage)), device};
     if (usage != memory_usage::device && usage != memory_usage::device_readback)
-        mMapped = mDevice.mapMemory(mMemory, 0, VK_WHOLE_SIZE);
-}
-
-buffer_t::buffer_t(buffer_t&& o) noexcept
-    : mDevice{o.mDevice}, mHandle{o.mHandle}, mMemory{o.mMemory}, mMapped{o.mMapped}, mSize{o.mSize}, mMeta{o.mMeta},
-      mUsageFlags{o.mUsageFlags}, mMemoryUsage{o.mMemoryUsage}
-{
-    o.mHandle = nullptr;
-    o.mMemory = nullptr;
-    o.mMapped = nullptr;
-}
-
-buffer_t::~buffer_t()
-{
-    if (mHandle) mDevice.destroyBuffer(mHandle);
-    if (mMemory) mDevice.freeMemory(mMemory);
+        mMapped = device.mapMemory(mMemory.get(), 0, VK_WHOLE_SIZE);
 }
 
 vk::DescriptorType buffer_t::descriptor_type() const
@@ -73,7 +54,7 @@ std::optional<command_buffer> buffer_t::fill(const void* data, sync s)
     auto staging = std::make_shared<buffer_t>(memory_usage::host_visible, vk::BufferUsageFlagBits::eTransferSrc,
                                               buffer_meta{mSize, 1, vk::BufferUsageFlagBits::eTransferSrc});
     std::memcpy(staging->mMapped, data, mSize);
-    cb.handle().copyBuffer(staging->handle(), mHandle, vk::BufferCopy{0, 0, mSize});
+    cb.handle().copyBuffer(staging->handle(), mHandle.get(), vk::BufferCopy{0, 0, mSize});
     cb.keep_alive(staging);
     return s.end_operation();
 }
@@ -86,18 +67,15 @@ void buffer_t::read(void* out, queue& q) const
     }
     buffer_t staging{memory_usage::host_visible, vk::BufferUsageFlagBits::eTransferDst,
                      buffer_meta{mSize, 1, vk::BufferUsageFlagBits::eTransferDst}};
-    auto cb = command_pool_for_sync(q.family_index()).new_command_buffer();
-    cb->begin_recording();
-    vk::MemoryBarrier before{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, before,
-                                 nullptr, nullptr);
-    cb->handle().copyBuffer(mHandle, staging.handle(), vk::BufferCopy{0, 0, mSize});
-    vk::MemoryBarrier after{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
-    cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {}, after,
-                                 nullptr, nullptr);
-    cb->end_recording();
-    q.submit(cb.get());
-    q.handle().waitIdle();
+    auto afterAllWrites = [](command_buffer_t& cb) {
+        vk::MemoryBarrier before{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead};
+        cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, before,
+                                    nullptr, nullptr);
+    };
+    // Without a lifetime handler the sync submits, waits for the queue and frees its command buffer.
+    sync s = sync::with_handlers(q, {}, afterAllWrites, barrier_before_host_read);
+    s.begin_operation().handle().copyBuffer(mHandle.get(), staging.handle(), vk::BufferCopy{0, 0, mSize});
+    s.end_operation();
     std::memcpy(out, staging.mMapped, mSize);
 }
 

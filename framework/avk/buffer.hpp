@@ -6,6 +6,7 @@
 #include <vulkan/vulkan.hpp>
 #include "avk/owning_resource.hpp"
 #include "avk/sync.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -54,12 +55,8 @@ using index_buffer_meta = detail::typed_meta<vk::BufferUsageFlagBits::eIndexBuff
 class buffer_t {
 public:
     buffer_t(memory_usage usage, vk::BufferUsageFlags extraUsage, const buffer_meta& meta);
-    buffer_t(buffer_t&& o) noexcept;
-    buffer_t& operator=(buffer_t&&) = delete;
-    buffer_t(const buffer_t&) = delete;
-    ~buffer_t();
 
-    vk::Buffer handle() const { return mHandle; }
+    vk::Buffer handle() const { return mHandle.get(); }
     const buffer_meta& meta() const { return mMeta; }
     std::size_t size() const { return mSize; }
     vk::BufferUsageFlags usage_flags() const { return mUsageFlags; }
@@ -75,9 +72,9 @@ public:
     void read(void* out, queue& q) const;
 
 private:
-    vk::Device mDevice;
-    vk::Buffer mHandle;
-    vk::DeviceMemory mMemory;
+    // The memory is declared first so that the buffer is destroyed before its memory is freed.
+    unique_handle<vk::DeviceMemory> mMemory;
+    unique_handle<vk::Buffer> mHandle;
     void* mMapped = nullptr;
     std::size_t mSize = 0;
     buffer_meta mMeta;

@@ -8,48 +8,13 @@ namespace avk {
 
 command_buffer_t::command_buffer_t(vk::Device device, vk::CommandPool pool, vk::CommandBuffer handle,
                                    vk::CommandBufferUsageFlags usage)
-    : mDevice{device}, mPool{pool}, mHandle{handle}, mUsage{usage}
+    : mUsage{usage}, mHandle{handle, command_buffer_deleter{device, pool}}
 {
 }
 
-command_buffer_t::command_buffer_t(command_buffer_t&& o) noexcept
-    : mDevice{o.mDevice}, mPool{o.mPool}, mHandle{o.mHandle}, mUsage{o.mUsage},
-      mKeepAlive{std::move(o.mKeepAlive)}, mPostExecution{std::move(o.mPostExecution)},
-      mRecordedLayouts{std::move(o.mRecordedLayouts)}
-{
-    o.mHandle = nullptr;
-}
+void command_buffer_t::begin_recording() { mHandle->begin(vk::CommandBufferBeginInfo{mUsage}); }
 
-command_buffer_t& command_buffer_t::operator=(command_buffer_t&& o) noexcept
-{
-    if (this != &o) {
-        release();
-        mDevice = o.mDevice;
-        mPool = o.mPool;
-        mHandle = o.mHandle;
-        mUsage = o.mUsage;
-        mKeepAlive = std::move(o.mKeepAlive);
-        mPostExecution = std::move(o.mPostExecution);
-        mRecordedLayouts = std::move(o.mRecordedLayouts);
-        o.mHandle = nullptr;
-    }
-    return *this;
-}
-
-command_buffer_t::~command_buffer_t() { release(); }
-
-void command_buffer_t::release()
-{
-    if (mHandle) {
-        mDevice.freeCommandBuffers(mPool, mHandle);
-        mHandle = nullptr;
-    }
-    mKeepAlive.clear();
-}
-
-void command_buffer_t::begin_recording() { mHandle.begin(vk::CommandBufferBeginInfo{mUsage}); }
-
-void command_buffer_t::end_recording() { mHandle.end(); }
+void command_buffer_t::end_recording() { mHandle->end(); }
 
 void command_buffer_t::begin_render_pass_for_framebuffer(const renderpass_t& renderpass, framebuffer_t& framebuffer,
                                                          vk::Offset2D offset, std::optional<vk::Extent2D> extent,
@@ -59,7 +24,7 @@ void command_buffer_t::begin_render_pass_for_framebuffer(const renderpass_t& ren
     const auto& clears = renderpass.clear_values();
     vk::RenderPassBeginInfo info{renderpass.handle(), framebuffer.handle(), vk::Rect2D{offset, area},
                                  static_cast<std::uint32_t>(clears.size()), clears.data()};
-    mHandle.beginRenderPass(info, contents);
+    mHandle->beginRenderPass(info, contents);
     // After execution each attachment's image is in the pass's final layout.
     const auto& finals = renderpass.final_layouts();
     for (std::size_t i = 0; i < framebuffer.views().size() && i < finals.size(); ++i) {
@@ -70,9 +35,9 @@ void command_buffer_t::begin_render_pass_for_framebuffer(const renderpass_t& ren
     }
 }
 
-void command_buffer_t::next_subpass() { mHandle.nextSubpass(vk::SubpassContents::eInline); }
+void command_buffer_t::next_subpass() { mHandle->nextSubpass(vk::SubpassContents::eInline); }
 
-void command_buffer_t::end_render_pass() { mHandle.endRenderPass(); }
+void command_buffer_t::end_render_pass() { mHandle->endRenderPass(); }
 
 void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers)
 {
@@ -85,21 +50,21 @@ void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initi
     for (const buffer_t* b : vertexBuffers) {
         handles[count++] = b->handle();
         if (count == perCall) {
-            mHandle.bindVertexBuffers(first, count, handles.data(), offsets.data());
+            mHandle->bindVertexBuffers(first, count, handles.data(), offsets.data());
             first += count;
             count = 0;
         }
     }
-    if (count > 0) mHandle.bindVertexBuffers(first, count, handles.data(), offsets.data());
+    if (count > 0) mHandle->bindVertexBuffers(first, count, handles.data(), offsets.data());
     vk::IndexType type = indexBuffer.meta().element_size == 2 ? vk::IndexType::eUint16 : vk::IndexType::eUint32;
-    mHandle.bindIndexBuffer(indexBuffer.handle(), 0, type);
-    mHandle.drawIndexed(static_cast<std::uint32_t>(indexBuffer.meta().element_count), 1, 0, 0, 0);
+    mHandle->bindIndexBuffer(indexBuffer.handle(), 0, type);
+    mHandle->drawIndexed(static_cast<std::uint32_t>(indexBuffer.meta().element_count), 1, 0, 0, 0);
 }
 
 void command_buffer_t::bind_descriptors(vk::PipelineLayout layout, const std::vector<vk::DescriptorSet>& sets)
 {
     if (sets.empty()) return;
-    mHandle.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, layout, 0, sets, nullptr);
+    mHandle->bindDescriptorSets(vk::PipelineBindPoint::eGraphics, layout, 0, sets, nullptr);
 }
 
 std::optional<vk::ImageLayout> command_buffer_t::layout_in_recording(const image_t& img) const
@@ -122,26 +87,15 @@ void command_buffer_t::invoke_post_execution_handlers()
 }
 
 command_pool_t::command_pool_t(vk::Device device, std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags)
-    : mDevice{device}, mFamily{queueFamily}
+    : mDevice{device}, mHandle{device.createCommandPool(vk::CommandPoolCreateInfo{flags, queueFamily}), device}, mFamily{queueFamily}
 {
-    mHandle = device.createCommandPool(vk::CommandPoolCreateInfo{flags, queueFamily});
-}
-
-command_pool_t::command_pool_t(command_pool_t&& o) noexcept : mDevice{o.mDevice}, mHandle{o.mHandle}, mFamily{o.mFamily}
-{
-    o.mHandle = nullptr;
-}
-
-command_pool_t::~command_pool_t()
-{
-    if (mHandle) mDevice.destroyCommandPool(mHandle);
 }
 
 command_buffer command_pool_t::new_command_buffer(vk::CommandBufferUsageFlags usage)
 {
-    vk::CommandBufferAllocateInfo info{mHandle, vk::CommandBufferLevel::ePrimary, 1};
+    vk::CommandBufferAllocateInfo info{mHandle.get(), vk::CommandBufferLevel::ePrimary, 1};
     auto handles = mDevice.allocateCommandBuffers(info);
-    return command_buffer_t{mDevice, mHandle, handles[0], usage};
+    return command_buffer_t{mDevice, mHandle.get(), handles[0], usage};
 }
 
 }  // namespace avk

@@ -7,6 +7,7 @@
 #include <vector>
 #include <vulkan/vulkan.hpp>
 #include "avk/owning_resource.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -21,13 +22,8 @@ class command_buffer_t {
 public:
     command_buffer_t(vk::Device device, vk::CommandPool pool, vk::CommandBuffer handle,
                      vk::CommandBufferUsageFlags usage);
-    command_buffer_t(command_buffer_t&& other) noexcept;
-    command_buffer_t& operator=(command_buffer_t&& other) noexcept;
-    command_buffer_t(const command_buffer_t&) = delete;
-    command_buffer_t& operator=(const command_buffer_t&) = delete;
-    ~command_buffer_t();
 
-    vk::CommandBuffer handle() const { return mHandle; }
+    vk::CommandBuffer handle() const { return mHandle.get(); }
     // vkBeginCommandBuffer with the stored usage; throws vk::SystemError "vk::CommandBuffer::begin".
     void begin_recording();
     // vkEndCommandBuffer; throws vk::SystemError "vk::CommandBuffer::end".
@@ -64,32 +60,26 @@ public:
     vk::ImageLayout recorded_layout_of(const image_t& img) const;
 
 private:
-    void release();
-    vk::Device mDevice;
-    vk::CommandPool mPool;
-    vk::CommandBuffer mHandle;
     vk::CommandBufferUsageFlags mUsage;
-    std::vector<std::any> mKeepAlive;
     std::vector<std::function<void()>> mPostExecution;
     std::map<const image_t*, vk::ImageLayout> mRecordedLayouts;
+    std::vector<std::any> mKeepAlive;
+    // Declared last: the command buffer is freed before the objects it keeps alive go.
+    unique_handle<vk::CommandBuffer, command_buffer_deleter> mHandle;
 };
 
 class command_pool_t {
 public:
     command_pool_t(vk::Device device, std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags);
-    command_pool_t(command_pool_t&& other) noexcept;
-    command_pool_t& operator=(command_pool_t&&) = delete;
-    command_pool_t(const command_pool_t&) = delete;
-    ~command_pool_t();
 
-    vk::CommandPool handle() const { return mHandle; }
+    vk::CommandPool handle() const { return mHandle.get(); }
     std::uint32_t queue_family_index() const { return mFamily; }
     // One primary command buffer with the given usage (one-time submit by default).
     command_buffer new_command_buffer(vk::CommandBufferUsageFlags usage = vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
 
 private:
     vk::Device mDevice;
-    vk::CommandPool mHandle;
+    unique_handle<vk::CommandPool> mHandle;
     std::uint32_t mFamily;
 };
 

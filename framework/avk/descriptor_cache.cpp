@@ -37,42 +37,6 @@ binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding
     return r;
 }
 
-descriptor_cache::descriptor_cache(descriptor_cache&& o) noexcept
-    : mName{std::move(o.mName)}, mDevice{o.mDevice}, mLayouts{std::move(o.mLayouts)}, mSets{std::move(o.mSets)},
-      mPools{std::move(o.mPools)}
-{
-    o.mLayouts.clear();
-    o.mSets.clear();
-    o.mPools.clear();
-}
-
-descriptor_cache& descriptor_cache::operator=(descriptor_cache&& o) noexcept
-{
-    if (this != &o) {
-        release();
-        mName = std::move(o.mName);
-        mDevice = o.mDevice;
-        mLayouts = std::move(o.mLayouts);
-        mSets = std::move(o.mSets);
-        mPools = std::move(o.mPools);
-        o.mLayouts.clear();
-        o.mSets.clear();
-        o.mPools.clear();
-    }
-    return *this;
-}
-
-descriptor_cache::~descriptor_cache() { release(); }
-
-void descriptor_cache::release()
-{
-    for (auto& [k, l] : mLayouts) mDevice.destroyDescriptorSetLayout(l);
-    for (auto p : mPools) mDevice.destroyDescriptorPool(p);
-    mLayouts.clear();
-    mSets.clear();
-    mPools.clear();
-}
-
 namespace {
 std::vector<std::vector<const binding_record*>> by_set(const std::vector<binding_record>& bindings)
 {
@@ -90,14 +54,14 @@ vk::DescriptorSetLayout descriptor_cache::layout_for(const layout_key& key)
 {
     if (!mDevice) mDevice = current_root().device();
     auto it = mLayouts.find(key);
-    if (it != mLayouts.end()) return it->second;
+    if (it != mLayouts.end()) return it->second.get();
     std::vector<vk::DescriptorSetLayoutBinding> lb;
     for (auto& [binding, type, count, stages] : key)
         lb.push_back(vk::DescriptorSetLayoutBinding{binding, static_cast<vk::DescriptorType>(type), count,
                                                     static_cast<vk::ShaderStageFlags>(stages)});
     auto layout = mDevice.createDescriptorSetLayout(
         vk::DescriptorSetLayoutCreateInfo{{}, static_cast<std::uint32_t>(lb.size()), lb.data()});
-    mLayouts.emplace(key, layout);
+    mLayouts.emplace(key, unique_handle<vk::DescriptorSetLayout>{layout, mDevice});
     return layout;
 }
 
@@ -122,7 +86,7 @@ vk::DescriptorSet descriptor_cache::allocate(vk::DescriptorSetLayout layout, con
     if (sizes.empty()) sizes.push_back(vk::DescriptorPoolSize{vk::DescriptorType::eUniformBuffer, 1});
     auto pool = mDevice.createDescriptorPool(
         vk::DescriptorPoolCreateInfo{{}, 1, static_cast<std::uint32_t>(sizes.size()), sizes.data()});
-    mPools.push_back(pool);
+    mPools.emplace_back(pool, mDevice);
     return mDevice.allocateDescriptorSets(vk::DescriptorSetAllocateInfo{pool, 1, &layout})[0];
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 #include <vulkan/vulkan.hpp>
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -41,11 +42,6 @@ binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding
 class descriptor_cache {
 public:
     explicit descriptor_cache(std::string name = "descriptor cache") : mName{std::move(name)} {}
-    descriptor_cache(descriptor_cache&& other) noexcept;
-    descriptor_cache& operator=(descriptor_cache&& other) noexcept;
-    descriptor_cache(const descriptor_cache&) = delete;
-    descriptor_cache& operator=(const descriptor_cache&) = delete;
-    ~descriptor_cache();
 
     const std::string& name() const { return mName; }
 
@@ -61,13 +57,13 @@ private:
     using layout_key = std::vector<std::tuple<std::uint32_t, int, std::uint32_t, std::uint32_t>>;
     vk::DescriptorSetLayout layout_for(const layout_key& key);
     vk::DescriptorSet allocate(vk::DescriptorSetLayout layout, const layout_key& key);
-    void release();
 
     std::string mName;
     vk::Device mDevice;
-    std::map<layout_key, vk::DescriptorSetLayout> mLayouts;
+    // The pools are declared first so that the layouts are destroyed before them.
+    std::vector<unique_handle<vk::DescriptorPool>> mPools;
+    std::map<layout_key, unique_handle<vk::DescriptorSetLayout>> mLayouts;
     std::map<std::vector<std::uint64_t>, vk::DescriptorSet> mSets;
-    std::vector<vk::DescriptorPool> mPools;
 };
 
 // Descriptor sets for a list of binding records from a cache.

@@ -1,16 +1,11 @@
 #include "avk/errors.hpp"
 #include "avk/log.hpp"
 
-namespace avk {
+namespace avk::detail {
 
-runtime_error::runtime_error(const std::string& what, std::source_location where) : std::runtime_error(what)
+void write_error_line(const char* prefix, const std::string& what, const std::source_location& where)
 {
-    log::write(log::level::error, "!RUNTIME ERROR! " + what, where.file_name(), static_cast<int>(where.line()));
+    log::write(log::level::error, prefix + what, where.file_name(), static_cast<int>(where.line()));
 }
 
-logic_error::logic_error(const std::string& what, std::source_location where) : std::logic_error(what)
-{
-    log::write(log::level::error, "!LOGIC ERROR! " + what, where.file_name(), static_cast<int>(where.line()));
-}
-
-}  // namespace avk
+}  // namespace avk::detail

@@ -6,18 +6,25 @@
 
 namespace avk {
 
+namespace {
+// Colour and alpha both blended as source * ONE + destination * `destination`, RGBA written.
+vk::PipelineColorBlendAttachmentState blend_state(bool enabled, vk::BlendFactor destination)
+{
+    return {enabled ? VK_TRUE : VK_FALSE,
+            vk::BlendFactor::eOne,
+            destination,
+            vk::BlendOp::eAdd,
+            vk::BlendFactor::eOne,
+            destination,
+            vk::BlendOp::eAdd,
+            vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG | vk::ColorComponentFlagBits::eB |
+                vk::ColorComponentFlagBits::eA};
+}
+}  // namespace
+
 cfg::color_blending cfg::color_blending::additive(std::uint32_t attachment)
 {
-    vk::PipelineColorBlendAttachmentState s{VK_TRUE,
-                                            vk::BlendFactor::eOne,
-                                            vk::BlendFactor::eOne,
-                                            vk::BlendOp::eAdd,
-                                            vk::BlendFactor::eOne,
-                                            vk::BlendFactor::eOne,
-                                            vk::BlendOp::eAdd,
-                                            vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
-                                                vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA};
-    return {attachment, s};
+    return {attachment, blend_state(true, vk::BlendFactor::eOne)};
 }
 
 graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass,
@@ -29,11 +36,12 @@ graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::ui
 
 void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts)
 {
-    mLayout = mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
-                                                                        static_cast<std::uint32_t>(setLayouts.size()),
-                                                                        setLayouts.data(),
-                                                                        static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
-                                                                        mDesc.pushConstantRanges.data()});
+    mLayout = {mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
+                                                                         static_cast<std::uint32_t>(setLayouts.size()),
+                                                                         setLayouts.data(),
+                                                                         static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
+                                                                         mDesc.pushConstantRanges.data()}),
+               mDevice};
     try {
         // Shader stages; modules and specialization data live until the pipeline is made.
         const auto& shaders = mDesc.shaders;
@@ -82,12 +90,12 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
                                             mDesc.depthStencil ? &*mDesc.depthStencil : nullptr,
                                             &blendState,
                                             nullptr,
-                                            mLayout,
+                                            mLayout.get(),
                                             mRenderpass->handle(),
                                             mSubpass};
-        mPipeline = mDevice.createGraphicsPipeline(nullptr, info).value;
+        mPipeline = {mDevice.createGraphicsPipeline(nullptr, info).value, mDevice};
     } catch (...) {
-        mDevice.destroyPipelineLayout(mLayout);
+        mLayout.reset();
         throw;
     }
 }
@@ -150,16 +158,7 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
                                                                  0.0f,
                                                                  1.0f};
 
-    const vk::PipelineColorBlendAttachmentState off{VK_FALSE,
-                                                    vk::BlendFactor::eOne,
-                                                    vk::BlendFactor::eZero,
-                                                    vk::BlendOp::eAdd,
-                                                    vk::BlendFactor::eOne,
-                                                    vk::BlendFactor::eZero,
-                                                    vk::BlendOp::eAdd,
-                                                    vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
-                                                        vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA};
-    d.colorBlendAttachments.assign(rp.color_attachment_count(subpass), off);
+    d.colorBlendAttachments.assign(rp.color_attachment_count(subpass), blend_state(false, vk::BlendFactor::eZero));
     for (const auto& b : c.blending) {
         if (b.attachment >= d.colorBlendAttachments.size())
             throw logic_error("Colour blending names an attachment the subpass does not write.");

@@ -14,6 +14,7 @@
 #include "avk/descriptor_cache.hpp"
 #include "avk/owning_resource.hpp"
 #include "avk/renderpass.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -57,21 +58,8 @@ public:
     // Makes the layout (from `setLayouts` and the push-constant ranges) and the pipeline for the
     // subpass of `pass`.
     graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass, const std::vector<vk::DescriptorSetLayout>& setLayouts);
-    graphics_pipeline_t(graphics_pipeline_t&& o) noexcept
-        : mDevice{o.mDevice}, mDesc{std::move(o.mDesc)}, mRenderpass{std::move(o.mRenderpass)}, mSubpass{o.mSubpass},
-          mPipeline{o.mPipeline}, mLayout{o.mLayout}
-    {
-        o.mPipeline = nullptr;
-        o.mLayout = nullptr;
-    }
-    graphics_pipeline_t& operator=(graphics_pipeline_t&&) = delete;
-    ~graphics_pipeline_t()
-    {
-        if (mPipeline) mDevice.destroyPipeline(mPipeline);
-        if (mLayout) mDevice.destroyPipelineLayout(mLayout);
-    }
-    vk::Pipeline handle() const { return mPipeline; }
-    vk::PipelineLayout layout_handle() const { return mLayout; }
+    vk::Pipeline handle() const { return mPipeline.get(); }
+    vk::PipelineLayout layout_handle() const { return mLayout.get(); }
     const description& desc() const { return mDesc; }
     // The render pass the pipeline was built for.
     const renderpass_t& get_renderpass() const { return *mRenderpass; }
@@ -85,8 +73,9 @@ private:
     description mDesc;
     renderpass mRenderpass;
     std::uint32_t mSubpass = 0;
-    vk::Pipeline mPipeline;
-    vk::PipelineLayout mLayout;
+    // The layout is declared first so that the pipeline is destroyed before it.
+    unique_handle<vk::PipelineLayout> mLayout;
+    unique_handle<vk::Pipeline> mPipeline;
 };
 using graphics_pipeline = owning_resource<graphics_pipeline_t>;
 

@@ -7,9 +7,10 @@
 
 namespace avk {
 
-image_t::image_t(const config& c) : mDevice{current_root().device()}, mConfig{c}
+image_t::image_t(const config& c) : mConfig{c}
 {
     check_limits(c);
+    const vk::Device device = current_root().device();
     vk::ImageCreateInfo info{{},
                              vk::ImageType::e2D,
                              c.format,
@@ -23,33 +24,12 @@ image_t::image_t(const config& c) : mDevice{current_root().device()}, mConfig{c}
                              0,
                              nullptr,
                              vk::ImageLayout::eUndefined};
-    mHandle = mDevice.createImage(info);
-    try {
-        mMemory = current_root().allocate_for(mHandle, vk::MemoryPropertyFlagBits::eDeviceLocal);
-    } catch (...) {
-        mDevice.destroyImage(mHandle);
-        throw;
-    }
+    mOwnedHandle = {device.createImage(info), device};
+    mHandle = mOwnedHandle.get();
+    mMemory = {current_root().allocate_for(mHandle, vk::MemoryPropertyFlagBits::eDeviceLocal), device};
 }
 
-image_t::image_t(vk::Image foreign, const config& c)
-    : mDevice{current_root().device()}, mHandle{foreign}, mOwned{false}, mConfig{c}
-{
-}
-
-image_t::image_t(image_t&& o) noexcept
-    : mDevice{o.mDevice}, mHandle{o.mHandle}, mMemory{o.mMemory}, mOwned{o.mOwned}, mConfig{o.mConfig},
-      mCurrentLayout{o.mCurrentLayout}, mTargetLayout{o.mTargetLayout}
-{
-    o.mHandle = nullptr;
-    o.mMemory = nullptr;
-}
-
-image_t::~image_t()
-{
-    if (mOwned && mHandle) mDevice.destroyImage(mHandle);
-    if (mMemory) mDevice.freeMemory(mMemory);
-}
+image_t::image_t(vk::Image foreign, const config& c) : mHandle{foreign}, mConfig{c} {}
 
 void image_t::check_limits(const config& c)
 {
@@ -107,29 +87,18 @@ std::optional<command_buffer> image_t::transition_to_layout(vk::ImageLayout layo
 image make_image(const image_t::config& c) { return image_t{c}; }
 
 image_view_t::image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
-    : mDevice{current_root().device()}, mImage{std::move(img)}
+    : mImage{std::move(img)}
 {
+    const vk::Device device = current_root().device();
     const image_t& im = *mImage;
     vk::ImageViewType type = im.info().layers > 1 ? vk::ImageViewType::e2DArray : vk::ImageViewType::e2D;
     mCreateInfo = vk::ImageViewCreateInfo{{}, im.handle(), type, im.format(), {}, im.whole_range()};
     if (viewUsage) {
-        mUsageInfo = vk::ImageViewUsageCreateInfo{*viewUsage};
-        mCreateInfo.pNext = &mUsageInfo;
+        mUsageInfo = std::make_unique<vk::ImageViewUsageCreateInfo>(*viewUsage);
+        mCreateInfo.pNext = mUsageInfo.get();
     }
     if (adjust) adjust(*this);
-    mHandle = mDevice.createImageView(mCreateInfo);
-}
-
-image_view_t::image_view_t(image_view_t&& o) noexcept
-    : mDevice{o.mDevice}, mImage{std::move(o.mImage)}, mCreateInfo{o.mCreateInfo}, mUsageInfo{o.mUsageInfo}, mHandle{o.mHandle}
-{
-    if (mCreateInfo.pNext) mCreateInfo.pNext = &mUsageInfo;
-    o.mHandle = nullptr;
-}
-
-image_view_t::~image_view_t()
-{
-    if (mHandle) mDevice.destroyImageView(mHandle);
+    mHandle = {device.createImageView(mCreateInfo), device};
 }
 
 image_view make_image_view(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
@@ -138,8 +107,8 @@ image_view make_image_view(image img, std::optional<vk::ImageUsageFlags> viewUsa
 }
 
 sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)
-    : mDevice{current_root().device()}
 {
+    const vk::Device device = current_root().device();
     vk::Filter f = filter == filter_mode::nearest_neighbor ? vk::Filter::eNearest : vk::Filter::eLinear;
     vk::SamplerMipmapMode mip =
         filter == filter_mode::trilinear ? vk::SamplerMipmapMode::eLinear : vk::SamplerMipmapMode::eNearest;
@@ -153,17 +122,7 @@ sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxL
     mCreateInfo = vk::SamplerCreateInfo{{},   f,     f,     mip, a, a, a, 0.0f, VK_FALSE, 1.0f, VK_FALSE,
                                         vk::CompareOp::eNever, 0.0f, maxLod, vk::BorderColor::eFloatOpaqueBlack, VK_FALSE};
     if (adjust) adjust(*this);
-    mHandle = mDevice.createSampler(mCreateInfo);
-}
-
-sampler_t::sampler_t(sampler_t&& o) noexcept : mDevice{o.mDevice}, mCreateInfo{o.mCreateInfo}, mHandle{o.mHandle}
-{
-    o.mHandle = nullptr;
-}
-
-sampler_t::~sampler_t()
-{
-    if (mHandle) mDevice.destroySampler(mHandle);
+    mHandle = {device.createSampler(mCreateInfo), device};
 }
 
 sampler make_sampler(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)

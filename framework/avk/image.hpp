@@ -2,10 +2,12 @@
 // Images with layout bookkeeping, image views, samplers and combined image samplers.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vulkan/vulkan.hpp>
 #include "avk/owning_resource.hpp"
 #include "avk/sync.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -23,9 +25,6 @@ public:
     explicit image_t(const config& c);
     // Wraps an image owned elsewhere (a swap-chain image); it is not destroyed here.
     image_t(vk::Image foreign, const config& c);
-    image_t(image_t&& o) noexcept;
-    image_t& operator=(image_t&&) = delete;
-    ~image_t();
 
     vk::Image handle() const { return mHandle; }
     const config& info() const { return mConfig; }
@@ -52,10 +51,11 @@ public:
 private:
     // Refuses (with the layer's runtime error) an image the device cannot make.
     static void check_limits(const config& c);
-    vk::Device mDevice;
+    // The memory is declared first so that the image is destroyed before its memory is freed.
+    unique_handle<vk::DeviceMemory> mMemory;
+    // Empty for a foreign image.
+    unique_handle<vk::Image> mOwnedHandle;
     vk::Image mHandle;
-    vk::DeviceMemory mMemory;
-    bool mOwned = true;
     config mConfig;
     vk::ImageLayout mCurrentLayout = vk::ImageLayout::eUndefined;
     std::optional<vk::ImageLayout> mTargetLayout;
@@ -72,22 +72,20 @@ public:
     // The view's create info is passed to `adjust` before the view is made.
     image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsage = std::nullopt,
                  std::function<void(image_view_t&)> adjust = {});
-    image_view_t(image_view_t&& o) noexcept;
-    image_view_t& operator=(image_view_t&&) = delete;
-    ~image_view_t();
 
-    vk::ImageView handle() const { return mHandle; }
+    vk::ImageView handle() const { return mHandle.get(); }
     image_t& get_image() { return *mImage; }
     const image_t& get_image() const { return *mImage; }
     image& image_handle() { return mImage; }
     vk::ImageViewCreateInfo& create_info() { return mCreateInfo; }
 
 private:
-    vk::Device mDevice;
     image mImage;
     vk::ImageViewCreateInfo mCreateInfo;
-    vk::ImageViewUsageCreateInfo mUsageInfo;
-    vk::ImageView mHandle;
+    // The create info's pNext points at the usage info when a view usage is given; it lives on the
+    // heap so that the pointer stays right when the view is moved.
+    std::unique_ptr<vk::ImageViewUsageCreateInfo> mUsageInfo;
+    unique_handle<vk::ImageView> mHandle;
 };
 using image_view = owning_resource<image_view_t>;
 
@@ -101,16 +99,12 @@ class sampler_t {
 public:
     sampler_t(filter_mode filter, border_handling_mode border, float maxLod = VK_LOD_CLAMP_NONE,
               std::function<void(sampler_t&)> adjust = {});
-    sampler_t(sampler_t&& o) noexcept;
-    sampler_t& operator=(sampler_t&&) = delete;
-    ~sampler_t();
-    vk::Sampler handle() const { return mHandle; }
+    vk::Sampler handle() const { return mHandle.get(); }
     vk::SamplerCreateInfo& create_info() { return mCreateInfo; }
 
 private:
-    vk::Device mDevice;
     vk::SamplerCreateInfo mCreateInfo;
-    vk::Sampler mHandle;
+    unique_handle<vk::Sampler> mHandle;
 };
 using sampler = owning_resource<sampler_t>;
 

@@ -3,33 +3,21 @@
 
 namespace avk {
 
-semaphore_t::semaphore_t(vk::Device device, vk::PipelineStageFlags waitStage) : mDevice{device}, mWaitStage{waitStage}
+semaphore_t::semaphore_t(vk::Device device, vk::PipelineStageFlags waitStage)
+    : mHandle{device.createSemaphore(vk::SemaphoreCreateInfo{}), device}, mWaitStage{waitStage}
 {
-    mHandle = device.createSemaphore(vk::SemaphoreCreateInfo{});
-}
-semaphore_t::semaphore_t(semaphore_t&& o) noexcept : mDevice{o.mDevice}, mHandle{o.mHandle}, mWaitStage{o.mWaitStage}
-{
-    o.mHandle = nullptr;
-}
-semaphore_t::~semaphore_t()
-{
-    if (mHandle) mDevice.destroySemaphore(mHandle);
 }
 
-fence_t::fence_t(vk::Device device, bool signalled) : mDevice{device}
+fence_t::fence_t(vk::Device device, bool signalled)
+    : mDevice{device},
+      mHandle{device.createFence(vk::FenceCreateInfo{signalled ? vk::FenceCreateFlagBits::eSignaled : vk::FenceCreateFlags{}}), device}
 {
-    mHandle = device.createFence(vk::FenceCreateInfo{signalled ? vk::FenceCreateFlagBits::eSignaled : vk::FenceCreateFlags{}});
-}
-fence_t::fence_t(fence_t&& o) noexcept : mDevice{o.mDevice}, mHandle{o.mHandle} { o.mHandle = nullptr; }
-fence_t::~fence_t()
-{
-    if (mHandle) mDevice.destroyFence(mHandle);
 }
 void fence_t::wait_until_signalled() const
 {
-    (void)mDevice.waitForFences(mHandle, VK_TRUE, UINT64_MAX);
+    (void)mDevice.waitForFences(mHandle.get(), VK_TRUE, UINT64_MAX);
 }
-void fence_t::reset() { mDevice.resetFences(mHandle); }
+void fence_t::reset() { mDevice.resetFences(mHandle.get()); }
 
 void queue::submit(command_buffer_t& commandBuffer, vk::Fence fence)
 {

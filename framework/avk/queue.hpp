@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vulkan/vulkan.hpp>
 #include "avk/owning_resource.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -11,15 +12,11 @@ class command_buffer_t;
 class semaphore_t {
 public:
     semaphore_t(vk::Device device, vk::PipelineStageFlags waitStage);
-    semaphore_t(semaphore_t&& o) noexcept;
-    semaphore_t& operator=(semaphore_t&&) = delete;
-    ~semaphore_t();
-    vk::Semaphore handle() const { return mHandle; }
+    vk::Semaphore handle() const { return mHandle.get(); }
     vk::PipelineStageFlags wait_stage() const { return mWaitStage; }
 
 private:
-    vk::Device mDevice;
-    vk::Semaphore mHandle;
+    unique_handle<vk::Semaphore> mHandle;
     vk::PipelineStageFlags mWaitStage;
 };
 using semaphore = owning_resource<semaphore_t>;
@@ -27,16 +24,13 @@ using semaphore = owning_resource<semaphore_t>;
 class fence_t {
 public:
     fence_t(vk::Device device, bool signalled);
-    fence_t(fence_t&& o) noexcept;
-    fence_t& operator=(fence_t&&) = delete;
-    ~fence_t();
-    vk::Fence handle() const { return mHandle; }
+    vk::Fence handle() const { return mHandle.get(); }
     void wait_until_signalled() const;
     void reset();
 
 private:
     vk::Device mDevice;
-    vk::Fence mHandle;
+    unique_handle<vk::Fence> mHandle;
 };
 using fence = owning_resource<fence_t>;
 

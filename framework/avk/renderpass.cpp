@@ -150,18 +150,10 @@ void renderpass_t::create_handle()
                                   subs.data(),
                                   static_cast<std::uint32_t>(mDesc.dependencies.size()),
                                   mDesc.dependencies.data()};
-    mHandle = mDevice.createRenderPass(info);
+    mHandle = {mDevice.createRenderPass(info), mDevice};
 }
 
-renderpass_t::renderpass_t(renderpass_t&& o) noexcept : mDevice{o.mDevice}, mDesc{std::move(o.mDesc)}, mHandle{o.mHandle}
-{
-    o.mHandle = nullptr;
-}
-
-renderpass_t::~renderpass_t()
-{
-    if (mHandle) mDevice.destroyRenderPass(mHandle);
-}
+renderpass_t::renderpass_t(renderpass_t&&) noexcept = default;
 
 std::vector<vk::ImageLayout> renderpass_t::final_layouts() const
 {
@@ -198,18 +190,7 @@ void framebuffer_t::create_handle(const renderpass_t& pass)
                                    mExtent.width,
                                    mExtent.height,
                                    img.info().layers};
-    mHandle = mDevice.createFramebuffer(info);
-}
-
-framebuffer_t::framebuffer_t(framebuffer_t&& o) noexcept
-    : mDevice{o.mDevice}, mOwnPass{std::move(o.mOwnPass)}, mViews{std::move(o.mViews)}, mExtent{o.mExtent}, mHandle{o.mHandle}
-{
-    o.mHandle = nullptr;
-}
-
-framebuffer_t::~framebuffer_t()
-{
-    if (mHandle) mDevice.destroyFramebuffer(mHandle);
+    mHandle = {mDevice.createFramebuffer(info), mDevice};
 }
 
 }  // namespace avk

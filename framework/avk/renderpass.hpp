@@ -6,6 +6,7 @@
 #include "avk/attachment.hpp"
 #include "avk/image.hpp"
 #include "avk/owning_resource.hpp"
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -50,11 +51,11 @@ public:
     // is made. Resolves are only declared for multisampled colour outputs.
     renderpass_t(const std::vector<attachment>& attachments, std::function<void(renderpass_sync&)> syncCallback = {},
                  std::function<void(renderpass_t&)> finalCallback = {});
-    renderpass_t(renderpass_t&& o) noexcept;
-    renderpass_t& operator=(renderpass_t&&) = delete;
-    ~renderpass_t();
+    // Defaulted out of line: inlined into the moves of a shared-or-owned holder, GCC 12 sees a
+    // may-be-uninitialized read in the std::variant that is not there.
+    renderpass_t(renderpass_t&&) noexcept;
 
-    vk::RenderPass handle() const { return mHandle; }
+    vk::RenderPass handle() const { return mHandle.get(); }
     // What the Vulkan object was made from: the create info points into it.
     const description& desc() const { return mDesc; }
     // Editable only before the Vulkan object exists (inside the final callback), so that the
@@ -73,7 +74,7 @@ private:
     void create_handle();
     vk::Device mDevice;
     description mDesc;
-    vk::RenderPass mHandle;
+    unique_handle<vk::RenderPass> mHandle;
 };
 using renderpass = owning_resource<renderpass_t>;
 
@@ -95,11 +96,8 @@ public:
     // meant to be begun on this framebuffer is made with the same ones).
     framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views,
                   std::function<void(renderpass_sync&)> syncCallback = {}, std::function<void(renderpass_t&)> finalCallback = {});
-    framebuffer_t(framebuffer_t&& o) noexcept;
-    framebuffer_t& operator=(framebuffer_t&&) = delete;
-    ~framebuffer_t();
 
-    vk::Framebuffer handle() const { return mHandle; }
+    vk::Framebuffer handle() const { return mHandle.get(); }
     vk::Extent2D extent() const { return mExtent; }
     std::vector<image_view>& views() { return mViews; }
     image_view_t& image_view_at(std::size_t i) { return *mViews.at(i); }
@@ -113,7 +111,8 @@ private:
     renderpass mOwnPass;
     std::vector<image_view> mViews;
     vk::Extent2D mExtent;
-    vk::Framebuffer mHandle;
+    // Declared last: the framebuffer goes before its views and its render pass.
+    unique_handle<vk::Framebuffer> mHandle;
 };
 using framebuffer = owning_resource<framebuffer_t>;
 

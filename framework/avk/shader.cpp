@@ -36,17 +36,11 @@ std::vector<std::uint32_t> load_spirv(const std::string& path)
     throw runtime_error("Could not load the shader file '" + path + "' (nor '" + path + ".spv').");
 }
 
-shader_module_t::shader_module_t(const std::string& path) : mDevice{current_root().device()}
+shader_module_t::shader_module_t(const std::string& path)
 {
+    const vk::Device device = current_root().device();
     auto words = load_spirv(path);
-    mHandle = mDevice.createShaderModule(vk::ShaderModuleCreateInfo{{}, words.size() * 4, words.data()});
-}
-
-shader_module_t::shader_module_t(shader_module_t&& o) noexcept : mDevice{o.mDevice}, mHandle{o.mHandle} { o.mHandle = nullptr; }
-
-shader_module_t::~shader_module_t()
-{
-    if (mHandle) mDevice.destroyShaderModule(mHandle);
+    mHandle = {device.createShaderModule(vk::ShaderModuleCreateInfo{{}, words.size() * 4, words.data()}), device};
 }
 
 }  // namespace avk

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <vulkan/vulkan.hpp>
+#include "avk/unique_handle.hpp"
 
 namespace avk {
 
@@ -15,14 +16,10 @@ std::vector<std::uint32_t> load_spirv(const std::string& path);
 class shader_module_t {
 public:
     explicit shader_module_t(const std::string& path);
-    shader_module_t(shader_module_t&& o) noexcept;
-    shader_module_t& operator=(shader_module_t&&) = delete;
-    ~shader_module_t();
-    vk::ShaderModule handle() const { return mHandle; }
+    vk::ShaderModule handle() const { return mHandle.get(); }
 
 private:
-    vk::Device mDevice;
-    vk::ShaderModule mHandle;
+    unique_handle<vk::ShaderModule> mHandle;
 };
 
 }  // namespace avk

@@ -23,6 +23,13 @@ void global_barrier_after_operation(command_buffer_t& commandBuffer)
                                            vk::DependencyFlags{}, barrier, nullptr, nullptr);
 }
 
+void barrier_before_host_read(command_buffer_t& commandBuffer)
+{
+    vk::MemoryBarrier barrier{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
+    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {}, barrier,
+                                           nullptr, nullptr);
+}
+
 sync sync::not_required() { return sync{}; }
 
 sync sync::with_handlers(queue& q, lifetime_handler lifetime, barrier_handler before, barrier_handler after)

@@ -15,6 +15,8 @@ using lifetime_handler = std::function<void(command_buffer)>;
 
 // One global memory barrier: transfer writes before all later reads.
 void global_barrier_after_operation(command_buffer_t& commandBuffer);
+// One global memory barrier: transfer writes before host reads (copies read back to the host).
+void barrier_before_host_read(command_buffer_t& commandBuffer);
 
 class sync {
 public:

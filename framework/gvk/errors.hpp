@@ -1,19 +1,11 @@
 #pragma once
-// Error types of the framework. Each prints its error line when it is made.
-#include <stdexcept>
-#include <string>
-#include <source_location>
+// Error types of the framework: the same kinds as the Vulkan layer's, but types of their own.
+#include "avk/errors.hpp"
 
 namespace gvk {
 
-class runtime_error : public std::runtime_error {
-public:
-    explicit runtime_error(const std::string& what, std::source_location where = std::source_location::current());
-};
-
-class logic_error : public std::logic_error {
-public:
-    explicit logic_error(const std::string& what, std::source_location where = std::source_location::current());
-};
+struct framework_tag;
+using runtime_error = avk::framework_error<framework_tag, std::runtime_error>;
+using logic_error = avk::framework_error<framework_tag, std::logic_error>;
 
 }  // namespace gvk

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <vector>
 #include <gtest/gtest.h>
 #include "avk/buffer.hpp"
@@ -84,4 +85,24 @@ TEST(Images, ImpossibleImagesAreRefusedWithAClearError)
          })},
     };
     for (const auto& r : rows) EXPECT_THROW(avk::make_image(r.c), avk::runtime_error) << r.what;
+}
+
+// A moved image view still carries the usage its create info was given: the chained usage info
+// moves with it, and a later view made in the moved-from view's place does not change it.
+TEST(Images, MovedViewKeepsItsUsage)
+{
+    avk::image_t::config c;
+    c.extent = vk::Extent3D{8, 8, 1};
+    c.usage = vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eColorAttachment;
+    auto usage_of = [](avk::image_view_t& v) {
+        auto* info = static_cast<const vk::ImageViewUsageCreateInfo*>(v.create_info().pNext);
+        return info ? info->usage : vk::ImageUsageFlags{};
+    };
+    std::optional<avk::image_view_t> first{std::in_place, avk::make_image(c), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled}};
+    avk::image_view_t moved{std::move(*first)};
+    EXPECT_EQ(usage_of(moved), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled});
+    first.emplace(avk::make_image(c), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eColorAttachment});
+    EXPECT_EQ(usage_of(*first), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eColorAttachment});
+    EXPECT_EQ(usage_of(moved), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled});
+    EXPECT_NE(moved.handle(), first->handle());
 }

@@ -1,14 +1,16 @@
 // Draw operations of the scene objects, recorded into a small offscreen target with tiny test
 // pipelines whose shaders write the pushed values into the colour, then read back.
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <vector>
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include "avk/errors.hpp"
 #include "avk/image.hpp"
+#include "avk/image_readback.hpp"
 #include "avk/renderpass.hpp"
 #include "avk/root.hpp"
+#include "avk/shader.hpp"
 #include "gpu_test_support.hpp"
 #include "scene/light_show.hpp"
 #include "scene/light_sphere.hpp"
@@ -19,16 +21,6 @@ namespace {
 constexpr std::uint32_t size = 8;
 const glm::vec4 clearColour{-1.0f, -1.0f, -1.0f, -1.0f};
 
-std::vector<std::uint32_t> load_spirv(const std::string& name)
-{
-    std::ifstream in{std::string{SCENE_TEST_SHADER_DIR} + "/" + name + ".spv", std::ios::binary};
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<char> bytes{std::istreambuf_iterator<char>{in}, {}};
-    std::vector<std::uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
-    return words;
-}
-
 avk::sync upload() { return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler()); }
 
 // An 8x8 float colour target with its render pass, and a pipeline per test shader.
@@ -36,7 +28,6 @@ struct Target {
     vk::Device device = avk::current_root().device();
     avk::renderpass pass;
     avk::framebuffer framebuffer;
-    avk::buffer readback;
 
     Target()
     {
@@ -60,8 +51,6 @@ struct Target {
         std::vector<avk::image_view> views;
         views.push_back(avk::make_image_view(avk::make_image(c)));
         framebuffer = avk::framebuffer_t{*pass, std::move(views)};
-        readback = avk::make_buffer(avk::memory_usage::host_visible, vk::BufferUsageFlagBits::eTransferDst,
-                                    avk::buffer_meta{16, size * size, vk::BufferUsageFlagBits::eTransferDst});
     }
 
     struct Pipeline {
@@ -83,12 +72,10 @@ struct Target {
         p->device = device;
         vk::PushConstantRange range{vk::ShaderStageFlagBits::eVertex, 0, pushSize};
         p->layout = device.createPipelineLayout(vk::PipelineLayoutCreateInfo{{}, 0, nullptr, 1, &range});
-        auto vs = load_spirv(vertexShader);
-        auto fs = load_spirv("scene_flat.frag");
-        vk::ShaderModule vm = device.createShaderModule(vk::ShaderModuleCreateInfo{{}, vs.size() * 4, vs.data()});
-        vk::ShaderModule fm = device.createShaderModule(vk::ShaderModuleCreateInfo{{}, fs.size() * 4, fs.data()});
-        vk::PipelineShaderStageCreateInfo stages[2] = {{{}, vk::ShaderStageFlagBits::eVertex, vm, "main"},
-                                                       {{}, vk::ShaderStageFlagBits::eFragment, fm, "main"}};
+        const avk::shader_module_t vm{std::string{SCENE_TEST_SHADER_DIR} + "/" + vertexShader + ".spv"};
+        const avk::shader_module_t fm{std::string{SCENE_TEST_SHADER_DIR} + "/scene_flat.frag.spv"};
+        vk::PipelineShaderStageCreateInfo stages[2] = {{{}, vk::ShaderStageFlagBits::eVertex, vm.handle(), "main"},
+                                                       {{}, vk::ShaderStageFlagBits::eFragment, fm.handle(), "main"}};
         std::vector<vk::VertexInputBindingDescription> bindings;
         std::vector<vk::VertexInputAttributeDescription> attributes;
         for (std::uint32_t i = 0; i < strides.size(); ++i) {
@@ -111,8 +98,6 @@ struct Target {
         vk::GraphicsPipelineCreateInfo info{{}, 2, stages, &input, &assembly, nullptr, &vp, &raster, &ms, nullptr, &cb,
                                             nullptr, p->layout, pass->handle(), 0};
         p->handle = device.createGraphicsPipeline(nullptr, info).value;
-        device.destroyShaderModule(vm);
-        device.destroyShaderModule(fm);
         return p;
     }
 
@@ -126,18 +111,12 @@ struct Target {
         cb->handle().bindPipeline(vk::PipelineBindPoint::eGraphics, p.handle);
         draws(cb, p.layout);
         cb->end_render_pass();
-        vk::BufferImageCopy region{0, 0, 0, {vk::ImageAspectFlagBits::eColor, 0, 0, 1}, {0, 0, 0}, {size, size, 1}};
-        cb->handle().copyImageToBuffer(framebuffer->image_view_at(0).get_image().handle(),
-                                       vk::ImageLayout::eTransferSrcOptimal, readback->handle(), region);
-        vk::MemoryBarrier toHost{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
-        cb->handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {}, toHost,
-                                     nullptr, nullptr);
         cb->end_recording();
         gputest::queue().submit(cb.get());
         gputest::queue().handle().waitIdle();
-        cb->invoke_post_execution_handlers();
-        std::vector<glm::vec4> pixels(size * size);
-        readback->read(pixels.data(), gputest::queue());
+        const auto bytes = avk::read_back(framebuffer->image_view_at(0).get_image(), gputest::queue());
+        std::vector<glm::vec4> pixels(bytes.size() / sizeof(glm::vec4));
+        std::memcpy(pixels.data(), bytes.data(), pixels.size() * sizeof(glm::vec4));
         return pixels;
     }
 };
