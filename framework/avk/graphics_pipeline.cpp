@@ -42,62 +42,57 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
                                                                          static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
                                                                          mDesc.pushConstantRanges.data()}),
                mDevice};
-    try {
-        // Shader stages; modules and specialization data live until the pipeline is made.
-        const auto& shaders = mDesc.shaders;
-        std::vector<shader_module_t> modules;
-        modules.reserve(shaders.size());
-        std::vector<std::vector<vk::SpecializationMapEntry>> entries(shaders.size());
-        std::vector<std::vector<std::int32_t>> data(shaders.size());
-        std::vector<vk::SpecializationInfo> specs(shaders.size());
-        std::vector<vk::PipelineShaderStageCreateInfo> stages;
-        for (std::size_t i = 0; i < shaders.size(); ++i) {
-            const auto& s = shaders[i];
-            modules.emplace_back(s.path);
-            vk::PipelineShaderStageCreateInfo stage{{}, s.stage, modules.back().handle(), "main"};
-            if (!s.constants.empty()) {
-                for (std::size_t k = 0; k < s.constants.size(); ++k) {
-                    entries[i].push_back(vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
-                    data[i].push_back(s.constants[k].value);
-                }
-                specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
-                                                  data[i].size() * sizeof(std::int32_t), data[i].data()};
-                stage.pSpecializationInfo = &specs[i];
+    // Shader stages; modules and specialization data live until the pipeline is made.
+    const auto& shaders = mDesc.shaders;
+    std::vector<shader_module_t> modules;
+    modules.reserve(shaders.size());
+    std::vector<std::vector<vk::SpecializationMapEntry>> entries(shaders.size());
+    std::vector<std::vector<std::int32_t>> data(shaders.size());
+    std::vector<vk::SpecializationInfo> specs(shaders.size());
+    std::vector<vk::PipelineShaderStageCreateInfo> stages;
+    for (std::size_t i = 0; i < shaders.size(); ++i) {
+        const auto& s = shaders[i];
+        modules.emplace_back(s.path);
+        vk::PipelineShaderStageCreateInfo stage{{}, s.stage, modules.back().handle(), "main"};
+        if (!s.constants.empty()) {
+            for (std::size_t k = 0; k < s.constants.size(); ++k) {
+                entries[i].push_back(vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
+                data[i].push_back(s.constants[k].value);
             }
-            stages.push_back(stage);
+            specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
+                                              data[i].size() * sizeof(std::int32_t), data[i].data()};
+            stage.pSpecializationInfo = &specs[i];
         }
-
-        vk::PipelineVertexInputStateCreateInfo vertexInput{{},
-                                                           static_cast<std::uint32_t>(mDesc.vertexBindings.size()),
-                                                           mDesc.vertexBindings.data(),
-                                                           static_cast<std::uint32_t>(mDesc.vertexAttributes.size()),
-                                                           mDesc.vertexAttributes.data()};
-        vk::PipelineViewportStateCreateInfo viewportState{{}, 1, &mDesc.viewport, 1, &mDesc.scissor};
-        vk::PipelineColorBlendStateCreateInfo blendState{{},
-                                                         VK_FALSE,
-                                                         vk::LogicOp::eCopy,
-                                                         static_cast<std::uint32_t>(mDesc.colorBlendAttachments.size()),
-                                                         mDesc.colorBlendAttachments.data()};
-        vk::GraphicsPipelineCreateInfo info{{},
-                                            static_cast<std::uint32_t>(stages.size()),
-                                            stages.data(),
-                                            &vertexInput,
-                                            &mDesc.inputAssembly,
-                                            nullptr,
-                                            &viewportState,
-                                            &mDesc.rasterization,
-                                            &mDesc.multisample,
-                                            mDesc.depthStencil ? &*mDesc.depthStencil : nullptr,
-                                            &blendState,
-                                            nullptr,
-                                            mLayout.get(),
-                                            mRenderpass->handle(),
-                                            mSubpass};
-        mPipeline = {mDevice.createGraphicsPipeline(nullptr, info).value, mDevice};
-    } catch (...) {
-        mLayout.reset();
-        throw;
+        stages.push_back(stage);
     }
+
+    vk::PipelineVertexInputStateCreateInfo vertexInput{{},
+                                                       static_cast<std::uint32_t>(mDesc.vertexBindings.size()),
+                                                       mDesc.vertexBindings.data(),
+                                                       static_cast<std::uint32_t>(mDesc.vertexAttributes.size()),
+                                                       mDesc.vertexAttributes.data()};
+    vk::PipelineViewportStateCreateInfo viewportState{{}, 1, &mDesc.viewport, 1, &mDesc.scissor};
+    vk::PipelineColorBlendStateCreateInfo blendState{{},
+                                                     VK_FALSE,
+                                                     vk::LogicOp::eCopy,
+                                                     static_cast<std::uint32_t>(mDesc.colorBlendAttachments.size()),
+                                                     mDesc.colorBlendAttachments.data()};
+    vk::GraphicsPipelineCreateInfo info{{},
+                                        static_cast<std::uint32_t>(stages.size()),
+                                        stages.data(),
+                                        &vertexInput,
+                                        &mDesc.inputAssembly,
+                                        nullptr,
+                                        &viewportState,
+                                        &mDesc.rasterization,
+                                        &mDesc.multisample,
+                                        mDesc.depthStencil ? &*mDesc.depthStencil : nullptr,
+                                        &blendState,
+                                        nullptr,
+                                        mLayout.get(),
+                                        mRenderpass->handle(),
+                                        mSubpass};
+    mPipeline = {mDevice.createGraphicsPipeline(nullptr, info).value, mDevice};
 }
 
 graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipeline_config c)
