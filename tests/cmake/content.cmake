@@ -2,15 +2,11 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(SPIRV_CROSS spirv-cross REQUIRED)
 
-add_executable(unit_content_assets ${CMAKE_SOURCE_DIR}/tests/unit/content_assets_test.cpp)
-target_link_libraries(unit_content_assets PRIVATE PkgConfig::ASSIMP PkgConfig::MPG123 GTest::gtest_main)
+gtest_program(unit_content_assets LABEL unit SOURCES ${CMAKE_SOURCE_DIR}/tests/unit/content_assets_test.cpp
+  LIBRARIES PkgConfig::ASSIMP PkgConfig::MPG123 DEPENDS shaders
+  DEFINITIONS GLIMMERHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GLIMMERHOLD_SHADER_DIR="${CMAKE_BINARY_DIR}/shaders")
 # The scene model table is header-only: the test reads it without linking the program.
 target_include_directories(unit_content_assets PRIVATE ${CMAKE_SOURCE_DIR}/src/main)
-target_compile_definitions(unit_content_assets PRIVATE
-  GLIMMERHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  GLIMMERHOLD_SHADER_DIR="${CMAKE_BINARY_DIR}/shaders")
-add_dependencies(unit_content_assets shaders)
-gtest_discover_tests(unit_content_assets PROPERTIES LABELS unit)
 
 add_test(NAME shader_interface
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/unit/shader_interface_test.py

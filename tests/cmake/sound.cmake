@@ -9,11 +9,8 @@ add_custom_command(
   COMMENT "Making the click-track fixture")
 add_custom_target(sound_fixtures ALL DEPENDS ${click_track})
 
-add_executable(unit_sound ${CMAKE_SOURCE_DIR}/tests/unit/sound_engine_test.cpp)
-target_link_libraries(unit_sound PRIVATE sound GTest::gtest_main)
-target_compile_definitions(unit_sound PRIVATE SOUND_FIXTURE_DIR="${sound_fixture_dir}")
-add_dependencies(unit_sound sound_fixtures)
-gtest_discover_tests(unit_sound PROPERTIES LABELS unit TIMEOUT 60)
+gtest_program(unit_sound LABEL unit TIMEOUT 60 SOURCES ${CMAKE_SOURCE_DIR}/tests/unit/sound_engine_test.cpp LIBRARIES sound
+  DEFINITIONS SOUND_FIXTURE_DIR="${sound_fixture_dir}" DEPENDS sound_fixtures)
 
 add_executable(start_sound ${CMAKE_SOURCE_DIR}/tests/sound/start_sound.cpp)
 target_link_libraries(start_sound PRIVATE sound)
