@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 #include <sys/resource.h>
-#include "avk/errors.hpp"
 #include "app/glimmerhold_app.hpp"
+#include "app/settings.hpp"
+#include "avk/errors.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/main_window.hpp"
-#include "app/settings.hpp"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,8 @@ summary summarize(std::vector<double> v)
 void prepare_run_folder(const fs::path& runFolder, const fs::path& folder)
 {
     fs::create_directories(folder / "shaders");
-    if (!fs::exists(folder / "assets")) fs::create_directory_symlink(fs::absolute(runFolder / "assets"), folder / "assets");
+    if (!fs::exists(folder / "assets"))
+        fs::create_directory_symlink(fs::absolute(runFolder / "assets"), folder / "assets");
     for (const auto& entry : fs::directory_iterator(runFolder / "shaders")) {
         if (entry.path().extension() != ".spv") continue;
         const fs::path target = folder / "shaders" / entry.path().filename();
@@ -198,7 +199,8 @@ int run(const options& o)
 {
     auto& ctx = gvk::framework_context();
     auto [wnd, queue] = gvk::make_offscreen_main_window(
-        "Glimmerhold benchmark", vk::Extent2D{static_cast<std::uint32_t>(o.width), static_cast<std::uint32_t>(o.height)},
+        "Glimmerhold benchmark",
+        vk::Extent2D{static_cast<std::uint32_t>(o.width), static_cast<std::uint32_t>(o.height)},
         [](const std::string& m) { std::cerr << "Vulkan: " << m << "\n"; }, false);
 
     const fs::path runFolder = fs::current_path();
@@ -224,8 +226,10 @@ int run(const options& o)
         std::printf("msaa %d (device samples %d); start-up to the fourth frame (ms):", msaa,
                     static_cast<int>(builds[0].app->mSampleCount));
         for (const auto& b : builds) std::printf(" %s %.0f", b.name.c_str(), b.startupMs);
-        std::printf("\n\n| time (s) | build    |        wall ms (median [min-max]) |         CPU ms (median [min-max]) |\n");
-        std::printf("|----------|----------|-----------------------------------|-----------------------------------|\n");
+        std::printf(
+            "\n\n| time (s) | build    |        wall ms (median [min-max]) |         CPU ms (median [min-max]) |\n");
+        std::printf(
+            "|----------|----------|-----------------------------------|-----------------------------------|\n");
         std::vector<double> sumWall(builds.size()), sumCpu(builds.size());
         std::vector<std::string> splits;
         for (double t : o.times) {
@@ -257,14 +261,16 @@ int run(const options& o)
                     builds[b].app->mSingleLight = false;
                     const double base = summarize(builds[b].cpu).median;
                     char line[200];
-                    std::snprintf(line, sizeof line, "| %8.1f | %-8s | %14.1f | %15.1f | %13.1f |", t, builds[b].name.c_str(),
-                                  base, full[b] - base, (full[b] - base) / std::max(volumes, 1));
+                    std::snprintf(line, sizeof line, "| %8.1f | %-8s | %14.1f | %15.1f | %13.1f |", t,
+                                  builds[b].name.c_str(), base, full[b] - base,
+                                  (full[b] - base) / std::max(volumes, 1));
                     splits.push_back(line);
                 }
             }
         }
         if (!splits.empty()) {
-            std::printf("\nCPU ms by part (medians; the light volumes are the full frame less the frame without them):\n\n");
+            std::printf(
+                "\nCPU ms by part (medians; the light volumes are the full frame less the frame without them):\n\n");
             std::printf("| time (s) | build    | without volumes | light volumes | per volume |\n");
             std::printf("|----------|----------|----------------|-----------------|---------------|\n");
             for (const auto& l : splits) std::printf("%s\n", l.c_str());

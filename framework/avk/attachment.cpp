@@ -83,7 +83,8 @@ bool is_stencil_format(vk::Format format)
 bool attachment::has_depth() const { return is_depth_format(format); }
 bool attachment::has_stencil() const { return is_stencil_format(format); }
 
-image_view make_attachment_view(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
+image_view make_attachment_view(image img, std::optional<vk::ImageUsageFlags> viewUsage,
+                                std::function<void(image_view_t&)> adjust)
 {
     const bool depth = is_depth_format(img->format());
     return make_image_view(std::move(img), viewUsage, [depth, adjust = std::move(adjust)](image_view_t& v) {

@@ -7,7 +7,10 @@ namespace avk {
 namespace {
 vk::ImageSubresourceLayers layer0(const image_t& img) { return {img.aspects(), 0, 0, 1}; }
 
-bool has_contents(vk::ImageLayout l) { return l != vk::ImageLayout::eUndefined && l != vk::ImageLayout::ePreinitialized; }
+bool has_contents(vk::ImageLayout l)
+{
+    return l != vk::ImageLayout::eUndefined && l != vk::ImageLayout::ePreinitialized;
+}
 
 // Brings both images into their transfer layouts, records `copy`, and returns them.
 template <typename F>
@@ -43,9 +46,11 @@ std::optional<command_buffer> blit_whole_image(image_t& source, image_t& destina
         const auto se = source.extent();
         const auto de = destination.extent();
         vk::ImageBlit region{layer0(source),
-                             {vk::Offset3D{0, 0, 0}, vk::Offset3D{static_cast<std::int32_t>(se.width), static_cast<std::int32_t>(se.height), 1}},
+                             {vk::Offset3D{0, 0, 0}, vk::Offset3D{static_cast<std::int32_t>(se.width),
+                                                                  static_cast<std::int32_t>(se.height), 1}},
                              layer0(destination),
-                             {vk::Offset3D{0, 0, 0}, vk::Offset3D{static_cast<std::int32_t>(de.width), static_cast<std::int32_t>(de.height), 1}}};
+                             {vk::Offset3D{0, 0, 0}, vk::Offset3D{static_cast<std::int32_t>(de.width),
+                                                                  static_cast<std::int32_t>(de.height), 1}}};
         cb.blitImage(source.handle(), vk::ImageLayout::eTransferSrcOptimal, destination.handle(),
                      vk::ImageLayout::eTransferDstOptimal, region, filter);
     });
@@ -62,7 +67,8 @@ std::optional<command_buffer> copy_whole_image(image_t& source, image_t& destina
 
 bool can_blit(const image_t& source, const image_t& destination)
 {
-    if (source.info().samples != vk::SampleCountFlagBits::e1 || destination.info().samples != vk::SampleCountFlagBits::e1)
+    if (source.info().samples != vk::SampleCountFlagBits::e1 ||
+        destination.info().samples != vk::SampleCountFlagBits::e1)
         return false;
     const bool srcDepth = is_depth_format(source.format()) || is_stencil_format(source.format());
     const bool dstDepth = is_depth_format(destination.format()) || is_stencil_format(destination.format());

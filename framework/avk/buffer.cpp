@@ -17,8 +17,7 @@ vk::MemoryPropertyFlags memory_flags(memory_usage u)
         return vk::MemoryPropertyFlagBits::eHostVisible | vk::MemoryPropertyFlagBits::eHostCoherent |
                vk::MemoryPropertyFlagBits::eHostCached;
     case memory_usage::device:
-    case memory_usage::device_readback:
-        return vk::MemoryPropertyFlagBits::eDeviceLocal;
+    case memory_usage::device_readback: return vk::MemoryPropertyFlagBits::eDeviceLocal;
     }
     return vk::MemoryPropertyFlagBits::eDeviceLocal;
 }
@@ -69,8 +68,8 @@ void buffer_t::read(void* out, queue& q) const
                      buffer_meta{mSize, 1, vk::BufferUsageFlagBits::eTransferDst}};
     auto afterAllWrites = [](command_buffer_t& cb) {
         vk::MemoryBarrier before{vk::AccessFlagBits::eMemoryWrite, vk::AccessFlagBits::eTransferRead};
-        cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, before,
-                                    nullptr, nullptr);
+        cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {},
+                                    before, nullptr, nullptr);
     };
     // Without a lifetime handler the sync submits, waits for the queue and frees its command buffer.
     sync s = sync::with_handlers(q, {}, afterAllWrites, barrier_before_host_read);

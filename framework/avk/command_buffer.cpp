@@ -39,7 +39,8 @@ void command_buffer_t::next_subpass() { mHandle->nextSubpass(vk::SubpassContents
 
 void command_buffer_t::end_render_pass() { mHandle->endRenderPass(); }
 
-void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer, std::initializer_list<const buffer_t*> vertexBuffers)
+void command_buffer_t::draw_mesh_buffers(const buffer_t& indexBuffer,
+                                         std::initializer_list<const buffer_t*> vertexBuffers)
 {
     // The handles go through stack storage, a few bindings per call, so that a draw allocates nothing.
     constexpr std::uint32_t perCall = 8;
@@ -87,7 +88,8 @@ void command_buffer_t::invoke_post_execution_handlers()
 }
 
 command_pool_t::command_pool_t(vk::Device device, std::uint32_t queueFamily, vk::CommandPoolCreateFlags flags)
-    : mDevice{device}, mHandle{device.createCommandPool(vk::CommandPoolCreateInfo{flags, queueFamily}), device}, mFamily{queueFamily}
+    : mDevice{device}, mHandle{device.createCommandPool(vk::CommandPoolCreateInfo{flags, queueFamily}), device},
+      mFamily{queueFamily}
 {
 }
 

@@ -75,7 +75,8 @@ public:
     vk::CommandPool handle() const { return mHandle.get(); }
     std::uint32_t queue_family_index() const { return mFamily; }
     // One primary command buffer with the given usage (one-time submit by default).
-    command_buffer new_command_buffer(vk::CommandBufferUsageFlags usage = vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+    command_buffer
+    new_command_buffer(vk::CommandBufferUsageFlags usage = vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
 
 private:
     vk::Device mDevice;

@@ -7,30 +7,34 @@
 
 namespace avk {
 
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const buffer_t& buffer, vk::ShaderStageFlags stages)
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const buffer_t& buffer,
+                                  vk::ShaderStageFlags stages)
 {
     binding_record r{set, binding, buffer.descriptor_type(), 1, stages, {}, {}};
     r.buffers.push_back(vk::DescriptorBufferInfo{buffer.handle(), 0, VK_WHOLE_SIZE});
     return r;
 }
 
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const image_sampler_t& sampler, vk::ShaderStageFlags stages)
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const image_sampler_t& sampler,
+                                  vk::ShaderStageFlags stages)
 {
     binding_record r{set, binding, vk::DescriptorType::eCombinedImageSampler, 1, stages, {}, {}};
     r.images.push_back(sampler.descriptor_info());
     return r;
 }
 
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const std::vector<const image_sampler_t*>& samplers,
-                                  vk::ShaderStageFlags stages)
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding,
+                                  const std::vector<const image_sampler_t*>& samplers, vk::ShaderStageFlags stages)
 {
-    binding_record r{set, binding, vk::DescriptorType::eCombinedImageSampler, static_cast<std::uint32_t>(samplers.size()),
-                     stages, {}, {}};
+    binding_record r{
+        set, binding, vk::DescriptorType::eCombinedImageSampler, static_cast<std::uint32_t>(samplers.size()), stages,
+        {},  {}};
     for (auto* s : samplers) r.images.push_back(s->descriptor_info());
     return r;
 }
 
-binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding, const image_view_t& view, vk::ShaderStageFlags stages)
+binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding, const image_view_t& view,
+                                        vk::ShaderStageFlags stages)
 {
     binding_record r{set, binding, vk::DescriptorType::eInputAttachment, 1, stages, {}, {}};
     r.images.push_back(vk::DescriptorImageInfo{nullptr, view.handle(), vk::ImageLayout::eShaderReadOnlyOptimal});
@@ -44,8 +48,7 @@ std::vector<std::vector<const binding_record*>> by_set(const std::vector<binding
     for (auto& b : bindings) maxSet = std::max(maxSet, b.set);
     std::vector<std::vector<const binding_record*>> sets(bindings.empty() ? 0 : maxSet + 1);
     for (auto& b : bindings) sets[b.set].push_back(&b);
-    for (auto& s : sets)
-        std::sort(s.begin(), s.end(), [](auto* a, auto* b) { return a->binding < b->binding; });
+    for (auto& s : sets) std::sort(s.begin(), s.end(), [](auto* a, auto* b) { return a->binding < b->binding; });
     return sets;
 }
 }  // namespace
@@ -100,7 +103,8 @@ std::vector<vk::DescriptorSet> descriptor_cache::descriptor_sets_for(const std::
             key.emplace_back(b->binding, static_cast<int>(b->type), b->count, static_cast<std::uint32_t>(b->stages));
             if (b->buffers.size() + b->images.size() != b->count)
                 throw logic_error("A binding record's resources do not match its descriptor count.");
-            for (auto& bi : b->buffers) fullKey.push_back(reinterpret_cast<std::uint64_t>(static_cast<VkBuffer>(bi.buffer)));
+            for (auto& bi : b->buffers)
+                fullKey.push_back(reinterpret_cast<std::uint64_t>(static_cast<VkBuffer>(bi.buffer)));
             for (auto& ii : b->images) {
                 fullKey.push_back(reinterpret_cast<std::uint64_t>(static_cast<VkImageView>(ii.imageView)));
                 fullKey.push_back(reinterpret_cast<std::uint64_t>(static_cast<VkSampler>(ii.sampler)));

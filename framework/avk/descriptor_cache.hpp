@@ -30,14 +30,17 @@ struct binding_record {
 };
 
 // A uniform or storage buffer (the type follows the buffer's kind), the whole buffer.
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const buffer_t& buffer, vk::ShaderStageFlags stages);
-// One combined image sampler.
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const image_sampler_t& sampler, vk::ShaderStageFlags stages);
-// An array of combined image samplers, in order.
-binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const std::vector<const image_sampler_t*>& samplers,
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const buffer_t& buffer,
                                   vk::ShaderStageFlags stages);
+// One combined image sampler.
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding, const image_sampler_t& sampler,
+                                  vk::ShaderStageFlags stages);
+// An array of combined image samplers, in order.
+binding_record descriptor_binding(std::uint32_t set, std::uint32_t binding,
+                                  const std::vector<const image_sampler_t*>& samplers, vk::ShaderStageFlags stages);
 // An input attachment (the view in shader-read-only-optimal layout).
-binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding, const image_view_t& view, vk::ShaderStageFlags stages);
+binding_record input_attachment_binding(std::uint32_t set, std::uint32_t binding, const image_view_t& view,
+                                        vk::ShaderStageFlags stages);
 
 class descriptor_cache {
 public:
@@ -67,7 +70,8 @@ private:
 };
 
 // Descriptor sets for a list of binding records from a cache.
-inline std::vector<vk::DescriptorSet> descriptor_sets_for(descriptor_cache& cache, const std::vector<binding_record>& bindings)
+inline std::vector<vk::DescriptorSet> descriptor_sets_for(descriptor_cache& cache,
+                                                          const std::vector<binding_record>& bindings)
 {
     return cache.descriptor_sets_for(bindings);
 }

@@ -21,7 +21,8 @@ public:
     explicit framework_error(const std::string& what, std::source_location where = std::source_location::current())
         : Base(what)
     {
-        detail::write_error_line(std::is_same_v<Base, std::logic_error> ? "!LOGIC ERROR! " : "!RUNTIME ERROR! ", what, where);
+        detail::write_error_line(std::is_same_v<Base, std::logic_error> ? "!LOGIC ERROR! " : "!RUNTIME ERROR! ", what,
+                                 where);
     }
 };
 

@@ -36,11 +36,12 @@ graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::ui
 
 void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts)
 {
-    mLayout = {mDevice.createPipelineLayout(vk::PipelineLayoutCreateInfo{{},
-                                                                         static_cast<std::uint32_t>(setLayouts.size()),
-                                                                         setLayouts.data(),
-                                                                         static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
-                                                                         mDesc.pushConstantRanges.data()}),
+    mLayout = {mDevice.createPipelineLayout(
+                   vk::PipelineLayoutCreateInfo{{},
+                                                static_cast<std::uint32_t>(setLayouts.size()),
+                                                setLayouts.data(),
+                                                static_cast<std::uint32_t>(mDesc.pushConstantRanges.size()),
+                                                mDesc.pushConstantRanges.data()}),
                mDevice};
     // Shader stages; modules and specialization data live until the pipeline is made.
     const auto& shaders = mDesc.shaders;
@@ -56,7 +57,8 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
         vk::PipelineShaderStageCreateInfo stage{{}, s.stage, modules.back().handle(), "main"};
         if (!s.constants.empty()) {
             for (std::size_t k = 0; k < s.constants.size(); ++k) {
-                entries[i].push_back(vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
+                entries[i].push_back(
+                    vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
                 data[i].push_back(s.constants[k].value);
             }
             specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
@@ -117,14 +119,19 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
     graphics_pipeline_t::description d;
     d.shaders = std::move(c.shaders);
     for (const auto& v : c.inputs) {
-        d.vertexBindings.push_back(vk::VertexInputBindingDescription{v.binding, v.stride, vk::VertexInputRate::eVertex});
+        d.vertexBindings.push_back(
+            vk::VertexInputBindingDescription{v.binding, v.stride, vk::VertexInputRate::eVertex});
         d.vertexAttributes.push_back(vk::VertexInputAttributeDescription{v.location, v.binding, v.format, 0});
     }
     d.inputAssembly = vk::PipelineInputAssemblyStateCreateInfo{{}, vk::PrimitiveTopology::eTriangleList, VK_FALSE};
 
     const auto& vp = *c.viewport;
-    d.viewport = vk::Viewport{static_cast<float>(vp.offset.x), static_cast<float>(vp.offset.y),
-                              static_cast<float>(vp.extent.width), static_cast<float>(vp.extent.height), 0.0f, 1.0f};
+    d.viewport = vk::Viewport{static_cast<float>(vp.offset.x),
+                              static_cast<float>(vp.offset.y),
+                              static_cast<float>(vp.extent.width),
+                              static_cast<float>(vp.extent.height),
+                              0.0f,
+                              1.0f};
     d.scissor = vk::Rect2D{vp.offset, vp.extent};
 
     d.rasterization = vk::PipelineRasterizationStateCreateInfo{{},
@@ -138,8 +145,8 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
                                                                c.bias ? c.bias->clamp : 0.0f,
                                                                c.bias ? c.bias->slope_factor : 0.0f,
                                                                1.0f};
-    d.multisample =
-        vk::PipelineMultisampleStateCreateInfo{{}, rp.subpass_samples(subpass), VK_FALSE, 1.0f, nullptr, VK_FALSE, VK_FALSE};
+    d.multisample = vk::PipelineMultisampleStateCreateInfo{
+        {}, rp.subpass_samples(subpass), VK_FALSE, 1.0f, nullptr, VK_FALSE, VK_FALSE};
 
     if (rp.desc().subpasses.at(subpass).depthStencil)
         d.depthStencil = vk::PipelineDepthStencilStateCreateInfo{{},
@@ -159,7 +166,8 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
             throw logic_error("Colour blending names an attachment the subpass does not write.");
         d.colorBlendAttachments[b.attachment] = b.state;
     }
-    for (const auto& r : c.pushConstants) d.pushConstantRanges.push_back(vk::PushConstantRange{r.stages, r.offset, r.size});
+    for (const auto& r : c.pushConstants)
+        d.pushConstantRanges.push_back(vk::PushConstantRange{r.stages, r.offset, r.size});
 
     const auto setLayouts = cache.layouts_for(c.bindings);
     return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts};

@@ -33,7 +33,10 @@ inline shader_item fragment_shader(std::string path, std::vector<specialization_
 {
     return {vk::ShaderStageFlagBits::eFragment, std::move(path), std::move(constants)};
 }
-inline shader_item geometry_shader(std::string path) { return {vk::ShaderStageFlagBits::eGeometry, std::move(path), {}}; }
+inline shader_item geometry_shader(std::string path)
+{
+    return {vk::ShaderStageFlagBits::eGeometry, std::move(path), {}};
+}
 
 class graphics_pipeline_t {
 public:
@@ -57,7 +60,8 @@ public:
 
     // Makes the layout (from `setLayouts` and the push-constant ranges) and the pipeline for the
     // subpass of `pass`.
-    graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass, const std::vector<vk::DescriptorSetLayout>& setLayouts);
+    graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass,
+                        const std::vector<vk::DescriptorSetLayout>& setLayouts);
     vk::Pipeline handle() const { return mPipeline.get(); }
     vk::PipelineLayout layout_handle() const { return mLayout.get(); }
     const description& desc() const { return mDesc; }

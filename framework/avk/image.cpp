@@ -42,7 +42,7 @@ void image_t::check_limits(const config& c)
     vk::ImageFormatProperties props;
     try {
         props = current_root().physical_device().getImageFormatProperties(c.format, vk::ImageType::e2D,
-                                                                            vk::ImageTiling::eOptimal, c.usage, {});
+                                                                          vk::ImageTiling::eOptimal, c.usage, {});
     } catch (const vk::SystemError&) {
         throw runtime_error("The device can not make a " + describe() + " with usage " + vk::to_string(c.usage) + ".");
     }
@@ -86,7 +86,8 @@ std::optional<command_buffer> image_t::transition_to_layout(vk::ImageLayout layo
 
 image make_image(const image_t::config& c) { return image_t{c}; }
 
-image_view_t::image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
+image_view_t::image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsage,
+                           std::function<void(image_view_t&)> adjust)
     : mImage{std::move(img)}
 {
     const vk::Device device = current_root().device();
@@ -101,17 +102,19 @@ image_view_t::image_view_t(image img, std::optional<vk::ImageUsageFlags> viewUsa
     mHandle = {device.createImageView(mCreateInfo), device};
 }
 
-image_view make_image_view(image img, std::optional<vk::ImageUsageFlags> viewUsage, std::function<void(image_view_t&)> adjust)
+image_view make_image_view(image img, std::optional<vk::ImageUsageFlags> viewUsage,
+                           std::function<void(image_view_t&)> adjust)
 {
     return image_view_t{std::move(img), viewUsage, std::move(adjust)};
 }
 
-sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)
+sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxLod,
+                     std::function<void(sampler_t&)> adjust)
 {
     const vk::Device device = current_root().device();
     vk::Filter f = filter == filter_mode::nearest_neighbor ? vk::Filter::eNearest : vk::Filter::eLinear;
-    vk::SamplerMipmapMode mip =
-        filter == filter_mode::trilinear ? vk::SamplerMipmapMode::eLinear : vk::SamplerMipmapMode::eNearest;
+    vk::SamplerMipmapMode mip = filter == filter_mode::trilinear ? vk::SamplerMipmapMode::eLinear
+                                                                 : vk::SamplerMipmapMode::eNearest;
     vk::SamplerAddressMode a = vk::SamplerAddressMode::eClampToEdge;
     switch (border) {
     case border_handling_mode::clamp_to_edge: a = vk::SamplerAddressMode::eClampToEdge; break;
@@ -119,13 +122,18 @@ sampler_t::sampler_t(filter_mode filter, border_handling_mode border, float maxL
     case border_handling_mode::mirrored_repeat: a = vk::SamplerAddressMode::eMirroredRepeat; break;
     case border_handling_mode::repeat: a = vk::SamplerAddressMode::eRepeat; break;
     }
-    mCreateInfo = vk::SamplerCreateInfo{{},   f,     f,     mip, a, a, a, 0.0f, VK_FALSE, 1.0f, VK_FALSE,
-                                        vk::CompareOp::eNever, 0.0f, maxLod, vk::BorderColor::eFloatOpaqueBlack, VK_FALSE};
+    mCreateInfo = vk::SamplerCreateInfo{{},      f,        f,
+                                        mip,     a,        a,
+                                        a,       0.0f,     VK_FALSE,
+                                        1.0f,    VK_FALSE, vk::CompareOp::eNever,
+                                        0.0f,    maxLod,   vk::BorderColor::eFloatOpaqueBlack,
+                                        VK_FALSE};
     if (adjust) adjust(*this);
     mHandle = {device.createSampler(mCreateInfo), device};
 }
 
-sampler make_sampler(filter_mode filter, border_handling_mode border, float maxLod, std::function<void(sampler_t&)> adjust)
+sampler make_sampler(filter_mode filter, border_handling_mode border, float maxLod,
+                     std::function<void(sampler_t&)> adjust)
 {
     return sampler_t{filter, border, maxLod, std::move(adjust)};
 }
@@ -136,6 +144,9 @@ image_sampler_t::image_sampler_t(image_view view, sampler smp) : mView{std::move
     mLayout = img.target_layout().value_or(vk::ImageLayout::eShaderReadOnlyOptimal);
 }
 
-image_sampler make_image_sampler(image_view view, sampler smp) { return image_sampler_t{std::move(view), std::move(smp)}; }
+image_sampler make_image_sampler(image_view view, sampler smp)
+{
+    return image_sampler_t{std::move(view), std::move(smp)};
+}
 
 }  // namespace avk

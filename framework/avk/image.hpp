@@ -31,10 +31,7 @@ public:
     vk::Format format() const { return mConfig.format; }
     vk::Extent3D extent() const { return mConfig.extent; }
     vk::ImageAspectFlags aspects() const { return mConfig.aspect; }
-    vk::ImageSubresourceRange whole_range() const
-    {
-        return {mConfig.aspect, 0, mConfig.mipLevels, 0, mConfig.layers};
-    }
+    vk::ImageSubresourceRange whole_range() const { return {mConfig.aspect, 0, mConfig.mipLevels, 0, mConfig.layers}; }
 
     // The layout the image is in once all submitted work is done (bookkeeping, not a query).
     vk::ImageLayout current_layout() const { return mCurrentLayout; }
@@ -65,7 +62,8 @@ using image = owning_resource<image_t>;
 image make_image(const image_t::config& c);
 
 // Records one image memory barrier between two layouts over the whole image.
-void record_layout_change(command_buffer_t& commandBuffer, const image_t& img, vk::ImageLayout from, vk::ImageLayout to);
+void record_layout_change(command_buffer_t& commandBuffer, const image_t& img, vk::ImageLayout from,
+                          vk::ImageLayout to);
 
 class image_view_t {
 public:
@@ -121,10 +119,7 @@ public:
     sampler_t& get_sampler() { return *mSampler; }
     const sampler_t& get_sampler() const { return *mSampler; }
     vk::ImageLayout descriptor_layout() const { return mLayout; }
-    vk::DescriptorImageInfo descriptor_info() const
-    {
-        return {mSampler->handle(), mView->handle(), mLayout};
-    }
+    vk::DescriptorImageInfo descriptor_info() const { return {mSampler->handle(), mView->handle(), mLayout}; }
 
 private:
     image_view mView;

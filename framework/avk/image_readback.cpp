@@ -9,8 +9,8 @@ namespace avk {
 std::vector<std::uint8_t> read_back(image_t& img, queue& q, std::uint32_t layer, vk::ImageAspectFlags aspect,
                                     std::uint32_t mipLevel)
 {
-    const vk::Extent3D extent{std::max(1u, img.extent().width >> mipLevel), std::max(1u, img.extent().height >> mipLevel),
-                              img.extent().depth};
+    const vk::Extent3D extent{std::max(1u, img.extent().width >> mipLevel),
+                              std::max(1u, img.extent().height >> mipLevel), img.extent().depth};
     std::size_t texel = 4;
     switch (img.format()) {
     case vk::Format::eR32G32B32A32Sfloat: texel = 16; break;

@@ -11,6 +11,7 @@ namespace avk {
 // packed row by row. Waits for the queue. The image returns to the layout it was in (general when it
 // had none).
 std::vector<std::uint8_t> read_back(image_t& img, queue& q, std::uint32_t layer = 0,
-                                    vk::ImageAspectFlags aspect = vk::ImageAspectFlagBits::eColor, std::uint32_t mipLevel = 0);
+                                    vk::ImageAspectFlags aspect = vk::ImageAspectFlagBits::eColor,
+                                    std::uint32_t mipLevel = 0);
 
 }  // namespace avk

@@ -22,7 +22,8 @@ vk::ImageUsageFlags vulkan_usage_flags(image_usage usage)
 
 vk::ImageLayout resting_layout(image_usage usage)
 {
-    return has_flag(usage, image_usage::read_only) ? vk::ImageLayout::eShaderReadOnlyOptimal : vk::ImageLayout::eGeneral;
+    return has_flag(usage, image_usage::read_only) ? vk::ImageLayout::eShaderReadOnlyOptimal
+                                                   : vk::ImageLayout::eGeneral;
 }
 
 std::uint32_t full_mip_chain_length(std::uint32_t width, std::uint32_t height)
@@ -66,8 +67,9 @@ void record_mip_chain_generation(command_buffer_t& cb, image_t& img, vk::ImageLa
     std::int32_t h = static_cast<std::int32_t>(img.extent().height);
     for (std::uint32_t level = 1; level < levels; ++level) {
         // Level-1 was written (copy or blit); make it the blit source.
-        barrier_for_levels(cb, img, level - 1, 1, vk::ImageLayout::eTransferDstOptimal, vk::ImageLayout::eTransferSrcOptimal,
-                           vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eTransferRead);
+        barrier_for_levels(cb, img, level - 1, 1, vk::ImageLayout::eTransferDstOptimal,
+                           vk::ImageLayout::eTransferSrcOptimal, vk::AccessFlagBits::eTransferWrite,
+                           vk::AccessFlagBits::eTransferRead);
         std::int32_t nw = std::max(1, w / 2);
         std::int32_t nh = std::max(1, h / 2);
         vk::ImageBlit blit{{img.aspects(), level - 1, 0, img.info().layers},

@@ -1,8 +1,8 @@
 #pragma once
 // Log lines of the framework: "{prefix}{message} | file[{file}] line[{line}]\n" on standard output.
+#include <source_location>
 #include <string>
 #include <string_view>
-#include <source_location>
 #include <fmt/format.h>
 
 namespace avk::log {

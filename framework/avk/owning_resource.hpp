@@ -76,7 +76,8 @@ private:
     {
         mValue.template emplace<std::monostate>();
         if (auto* p = std::get_if<T>(&v)) mValue.template emplace<T>(std::move(*p));
-        else if (auto* s = std::get_if<std::shared_ptr<T>>(&v)) mValue.template emplace<std::shared_ptr<T>>(std::move(*s));
+        else if (auto* s = std::get_if<std::shared_ptr<T>>(&v))
+            mValue.template emplace<std::shared_ptr<T>>(std::move(*s));
     }
 
     std::variant<std::monostate, T, std::shared_ptr<T>> shared_copy() const

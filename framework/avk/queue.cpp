@@ -9,14 +9,12 @@ semaphore_t::semaphore_t(vk::Device device, vk::PipelineStageFlags waitStage)
 }
 
 fence_t::fence_t(vk::Device device, bool signalled)
-    : mDevice{device},
-      mHandle{device.createFence(vk::FenceCreateInfo{signalled ? vk::FenceCreateFlagBits::eSignaled : vk::FenceCreateFlags{}}), device}
+    : mDevice{device}, mHandle{device.createFence(vk::FenceCreateInfo{signalled ? vk::FenceCreateFlagBits::eSignaled
+                                                                                : vk::FenceCreateFlags{}}),
+                               device}
 {
 }
-void fence_t::wait_until_signalled() const
-{
-    (void)mDevice.waitForFences(mHandle.get(), VK_TRUE, UINT64_MAX);
-}
+void fence_t::wait_until_signalled() const { (void)mDevice.waitForFences(mHandle.get(), VK_TRUE, UINT64_MAX); }
 void fence_t::reset() { mDevice.resetFences(mHandle.get()); }
 
 void queue::submit(command_buffer_t& commandBuffer, vk::Fence fence)

@@ -6,23 +6,30 @@
 namespace avk {
 
 renderpass_t::description single_colour_pass_description(vk::Format format, vk::AttachmentLoadOp load,
-                                                          vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
-                                                          vk::ClearColorValue clear)
+                                                         vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
+                                                         vk::ClearColorValue clear)
 {
     renderpass_t::description d;
-    d.attachments.push_back(vk::AttachmentDescription{{}, format, vk::SampleCountFlagBits::e1, load,
-                                                      vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
-                                                      vk::AttachmentStoreOp::eDontCare, initialLayout, finalLayout});
+    d.attachments.push_back(vk::AttachmentDescription{{},
+                                                      format,
+                                                      vk::SampleCountFlagBits::e1,
+                                                      load,
+                                                      vk::AttachmentStoreOp::eStore,
+                                                      vk::AttachmentLoadOp::eDontCare,
+                                                      vk::AttachmentStoreOp::eDontCare,
+                                                      initialLayout,
+                                                      finalLayout});
     d.clearValues.push_back(clear);
     renderpass_t::description::subpass sp;
     sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
     d.subpasses.push_back(sp);
-    d.dependencies.push_back(vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
-                                                   vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
-                                                   vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
-    d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics,
-                                                   vk::PipelineStageFlagBits::eAllCommands,
-                                                   vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
+    d.dependencies.push_back(
+        vk::SubpassDependency{VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eAllCommands,
+                              vk::PipelineStageFlagBits::eAllGraphics, vk::AccessFlagBits::eMemoryWrite,
+                              vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite});
+    d.dependencies.push_back(vk::SubpassDependency{
+        0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eAllGraphics, vk::PipelineStageFlagBits::eAllCommands,
+        vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eMemoryRead});
     return d;
 }
 
@@ -42,12 +49,18 @@ std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount)
     out.push_back({renderpass_sync::external, 0, S::eAllCommands, A::eMemoryWrite, S::eAllGraphics, reads, {}});
     for (std::uint32_t i = 0; i + 1 < subpassCount; ++i)
         out.push_back({i, i + 1, S::eAllGraphics, writes, S::eAllGraphics, reads, {}});
-    out.push_back({static_cast<std::uint32_t>(subpassCount - 1), renderpass_sync::external, S::eAllGraphics, writes,
-                   S::eAllCommands, A::eMemoryRead, {}});
+    out.push_back({static_cast<std::uint32_t>(subpassCount - 1),
+                   renderpass_sync::external,
+                   S::eAllGraphics,
+                   writes,
+                   S::eAllCommands,
+                   A::eMemoryRead,
+                   {}});
     return out;
 }
 
-renderpass_t::renderpass_t(const std::vector<attachment>& attachments, std::function<void(renderpass_sync&)> syncCallback,
+renderpass_t::renderpass_t(const std::vector<attachment>& attachments,
+                           std::function<void(renderpass_sync&)> syncCallback,
                            std::function<void(renderpass_t&)> finalCallback)
     : mDevice{current_root().device()}
 {
@@ -55,7 +68,9 @@ renderpass_t::renderpass_t(const std::vector<attachment>& attachments, std::func
     for (const auto& a : attachments) subpassCount = std::max(subpassCount, a.subpasses.size());
     if (subpassCount == 0) throw logic_error("A render pass needs at least one subpass usage on its attachments.");
     const std::uint32_t lastSubpass = static_cast<std::uint32_t>(subpassCount - 1);
-    auto usage_at = [&](const attachment& a, std::size_t s) { return s < a.subpasses.size() ? a.subpasses[s] : subpass_usage{}; };
+    auto usage_at = [&](const attachment& a, std::size_t s) {
+        return s < a.subpasses.size() ? a.subpasses[s] : subpass_usage{};
+    };
     auto resolves_declared = [&](const attachment& a, const subpass_usage& u) {
         return u.colorLocation && u.resolveTarget && a.samples != vk::SampleCountFlagBits::e1;
     };
@@ -76,14 +91,16 @@ renderpass_t::renderpass_t(const std::vector<attachment>& attachments, std::func
                 if (sp.inputs.size() <= *u.inputIndex) sp.inputs.resize(*u.inputIndex + 1, none);
                 sp.inputs[*u.inputIndex] = vk::AttachmentReference{k, vk::ImageLayout::eShaderReadOnlyOptimal};
             }
-            if (u.depthStencil) sp.depthStencil = vk::AttachmentReference{k, vk::ImageLayout::eDepthStencilAttachmentOptimal};
+            if (u.depthStencil)
+                sp.depthStencil = vk::AttachmentReference{k, vk::ImageLayout::eDepthStencilAttachmentOptimal};
         }
         if (anyResolve) {
             sp.resolves.assign(sp.colors.size(), none);
             for (std::uint32_t k = 0; k < attachments.size(); ++k) {
                 const auto u = usage_at(attachments[k], s);
                 if (resolves_declared(attachments[k], u))
-                    sp.resolves[*u.colorLocation] = vk::AttachmentReference{*u.resolveTarget, vk::ImageLayout::eColorAttachmentOptimal};
+                    sp.resolves[*u.colorLocation] = vk::AttachmentReference{*u.resolveTarget,
+                                                                            vk::ImageLayout::eColorAttachmentOptimal};
             }
         }
     }
@@ -96,9 +113,15 @@ renderpass_t::renderpass_t(const std::vector<attachment>& attachments, std::func
         for (const auto& r : mDesc.subpasses[lastSubpass].resolves)
             if (r.attachment == k) writtenLast = true;
         vk::ImageLayout derivedFinal = a.has_depth() || a.has_stencil() ? vk::ImageLayout::eDepthStencilReadOnlyOptimal
-                                       : writtenLast                   ? vk::ImageLayout::eColorAttachmentOptimal
-                                                                       : vk::ImageLayout::eShaderReadOnlyOptimal;
-        mDesc.attachments.push_back(vk::AttachmentDescription{{}, a.format, a.samples, a.load, a.store, a.load, a.store,
+                                       : writtenLast                    ? vk::ImageLayout::eColorAttachmentOptimal
+                                                                        : vk::ImageLayout::eShaderReadOnlyOptimal;
+        mDesc.attachments.push_back(vk::AttachmentDescription{{},
+                                                              a.format,
+                                                              a.samples,
+                                                              a.load,
+                                                              a.store,
+                                                              a.load,
+                                                              a.store,
                                                               a.initialLayout.value_or(vk::ImageLayout::eUndefined),
                                                               a.finalLayout.value_or(derivedFinal)});
         if (a.has_depth() || a.has_stencil()) mDesc.clearValues.push_back(vk::ClearDepthStencilValue{1.0f, 0});
@@ -169,9 +192,10 @@ framebuffer_t::framebuffer_t(const renderpass_t& pass, std::vector<image_view> v
 }
 
 framebuffer_t::framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views,
-                             std::function<void(renderpass_sync&)> syncCallback, std::function<void(renderpass_t&)> finalCallback)
-    : mDevice{current_root().device()}, mOwnPass{renderpass_t{attachments, std::move(syncCallback), std::move(finalCallback)}},
-      mViews{std::move(views)}
+                             std::function<void(renderpass_sync&)> syncCallback,
+                             std::function<void(renderpass_t&)> finalCallback)
+    : mDevice{current_root().device()},
+      mOwnPass{renderpass_t{attachments, std::move(syncCallback), std::move(finalCallback)}}, mViews{std::move(views)}
 {
     mOwnPass.enable_shared_ownership();
     create_handle(*mOwnPass);

@@ -25,7 +25,8 @@ struct renderpass_sync {
     bool is_destination_external() const { return destination_subpass == external; }
     vk::SubpassDependency to_vulkan() const
     {
-        return {source_subpass, destination_subpass, source_stages, destination_stages, source_access, destination_access, flags};
+        return {source_subpass, destination_subpass, source_stages, destination_stages,
+                source_access,  destination_access,  flags};
     }
 };
 
@@ -81,8 +82,8 @@ using renderpass = owning_resource<renderpass_t>;
 // A one-subpass pass over one single-sample colour attachment (colour location 0), with a
 // dependency from and to the outside in each direction.
 renderpass_t::description single_colour_pass_description(vk::Format format, vk::AttachmentLoadOp load,
-                                                          vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
-                                                          vk::ClearColorValue clear);
+                                                         vk::ImageLayout initialLayout, vk::ImageLayout finalLayout,
+                                                         vk::ClearColorValue clear);
 
 // The framework's default dependencies for a pass with `subpassCount` subpasses, in order.
 std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount);
@@ -95,7 +96,8 @@ public:
     // and the callbacks (render passes are compatible only with identical dependencies, so a pass
     // meant to be begun on this framebuffer is made with the same ones).
     framebuffer_t(const std::vector<attachment>& attachments, std::vector<image_view> views,
-                  std::function<void(renderpass_sync&)> syncCallback = {}, std::function<void(renderpass_t&)> finalCallback = {});
+                  std::function<void(renderpass_sync&)> syncCallback = {},
+                  std::function<void(renderpass_t&)> finalCallback = {});
 
     vk::Framebuffer handle() const { return mHandle.get(); }
     vk::Extent2D extent() const { return mExtent; }

@@ -1,8 +1,8 @@
 #pragma once
 // The device-level root of the Vulkan layer: physical device, device and memory selection.
 // The framework context derives from it; every resource is made through it.
-#include <vulkan/vulkan.hpp>
 #include <cstdint>
+#include <vulkan/vulkan.hpp>
 
 namespace avk {
 

@@ -19,15 +19,16 @@ command_pool_t& command_pool_for_sync(std::uint32_t family)
 void global_barrier_after_operation(command_buffer_t& commandBuffer)
 {
     vk::MemoryBarrier barrier{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eMemoryRead};
-    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eAllCommands,
-                                           vk::DependencyFlags{}, barrier, nullptr, nullptr);
+    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
+                                           vk::PipelineStageFlagBits::eAllCommands, vk::DependencyFlags{}, barrier,
+                                           nullptr, nullptr);
 }
 
 void barrier_before_host_read(command_buffer_t& commandBuffer)
 {
     vk::MemoryBarrier barrier{vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead};
-    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {}, barrier,
-                                           nullptr, nullptr);
+    commandBuffer.handle().pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {},
+                                           barrier, nullptr, nullptr);
 }
 
 sync sync::not_required() { return sync{}; }
@@ -57,14 +58,15 @@ command_buffer_t& sync::begin_operation()
 {
     switch (mKind) {
     case kind::not_required:
-        throw runtime_error("You were wrong with your assumption that there was no sync required! => Provide a concrete sync strategy!");
+        throw runtime_error(
+            "You were wrong with your assumption that there was no sync required! => Provide a concrete sync strategy!");
     case kind::with_handlers:
-        mOwn = command_pool_for_sync(mQueue->family_index()).new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+        mOwn = command_pool_for_sync(mQueue->family_index())
+                   .new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
         mOwn->begin_recording();
         mTarget = &mOwn.get();
         break;
-    case kind::into_command_buffer:
-        break;
+    case kind::into_command_buffer: break;
     }
     if (mBefore) mBefore(*mTarget);
     return *mTarget;

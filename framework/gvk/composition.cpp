@@ -42,8 +42,9 @@ void composition::add_element(invokee& element) { mQueued.push_back(&element); }
 
 void composition::remove_element(invokee& element)
 {
-    mElements.erase(std::remove_if(mElements.begin(), mElements.end(), [&](const entry& e) { return e.element == &element; }),
-                    mElements.end());
+    mElements.erase(
+        std::remove_if(mElements.begin(), mElements.end(), [&](const entry& e) { return e.element == &element; }),
+        mElements.end());
     mQueued.erase(std::remove(mQueued.begin(), mQueued.end(), &element), mQueued.end());
 }
 
@@ -112,7 +113,11 @@ void composition::start()
     struct current_guard {
         composition* self;
         composition* previous;
-        ~current_guard() { gCurrent = previous; self->mRunning = false; }
+        ~current_guard()
+        {
+            gCurrent = previous;
+            self->mRunning = false;
+        }
     } guard{this, gCurrent};
     mPrevious = gCurrent;
     gCurrent = this;

@@ -88,8 +88,12 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
             throw runtime_error("The Vulkan validation layer is not installed.");
         layers.push_back("VK_LAYER_KHRONOS_validation");
     }
-    vk::InstanceCreateInfo info{{}, &app, static_cast<std::uint32_t>(layers.size()), layers.data(),
-                                static_cast<std::uint32_t>(extensions.size()), extensions.data()};
+    vk::InstanceCreateInfo info{{},
+                                &app,
+                                static_cast<std::uint32_t>(layers.size()),
+                                layers.data(),
+                                static_cast<std::uint32_t>(extensions.size()),
+                                extensions.data()};
     mInstance = vk::createInstance(info);
     // Tear down at exit before the Vulkan layers' own statics go (handlers registered later run
     // earlier); the context object itself outlives main.
@@ -105,7 +109,8 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
             mInstance.getProcAddr("vkDestroyDebugUtilsMessengerEXT"));
         VkDebugUtilsMessengerCreateInfoEXT mi{};
         mi.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
-        mi.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+        mi.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                             VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
         mi.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT;
         mi.pfnUserCallback = debug_callback;
         mi.pUserData = &mOnValidationMessage;
@@ -171,7 +176,8 @@ void context_vulkan::create_device()
     }
     std::vector<vk::DeviceQueueCreateInfo> queueInfos;
     for (auto& [fam, prios] : priorities)
-        queueInfos.push_back(vk::DeviceQueueCreateInfo{{}, fam, static_cast<std::uint32_t>(prios.size()), prios.data()});
+        queueInfos.push_back(
+            vk::DeviceQueueCreateInfo{{}, fam, static_cast<std::uint32_t>(prios.size()), prios.data()});
 
     vk::PhysicalDeviceFeatures features{};
     features.geometryShader = VK_TRUE;
@@ -180,8 +186,8 @@ void context_vulkan::create_device()
     std::vector<const char*> extensions;
     bool anySurface = std::any_of(mWindows.begin(), mWindows.end(), [](auto& w) { return w->has_surface(); });
     if (anySurface) extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
-    vk::DeviceCreateInfo info{{}, static_cast<std::uint32_t>(queueInfos.size()), queueInfos.data(), 0, nullptr,
-                              static_cast<std::uint32_t>(extensions.size()), extensions.data(), &features};
+    vk::DeviceCreateInfo info{{},      static_cast<std::uint32_t>(queueInfos.size()), queueInfos.data(), 0,
+                              nullptr, static_cast<std::uint32_t>(extensions.size()), extensions.data(), &features};
     mDevice = mPhysicalDevice.createDevice(info);
 
     for (std::size_t i = 0; i < mQueueRequests.size(); ++i) {
@@ -189,9 +195,10 @@ void context_vulkan::create_device()
         mQueueRequests[i].queue->assign(mDevice.getQueue(fam, index), fam, index, mQueueRequests[i].priority);
     }
     avk::set_current_root(this);
-    avk::set_command_pool_provider([this](std::uint32_t family, vk::CommandPoolCreateFlags flags) -> avk::command_pool_t& {
-        return command_pool_for(family, flags);
-    });
+    avk::set_command_pool_provider(
+        [this](std::uint32_t family, vk::CommandPoolCreateFlags flags) -> avk::command_pool_t& {
+            return command_pool_for(family, flags);
+        });
 }
 
 void context_vulkan::initialize(const std::string& applicationName)

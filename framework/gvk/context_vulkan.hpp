@@ -38,15 +38,14 @@ public:
     // Offscreen variant (no surfaces): the validation layer is enabled (unless `validation` is off, for
     // measuring) and every validation message goes to `onValidationMessage`. A window object made
     // before still serves for command-buffer lifetimes.
-    void initialize_offscreen(const std::string& applicationName, std::function<void(const std::string&)> onValidationMessage,
-                              bool validation = true);
+    void initialize_offscreen(const std::string& applicationName,
+                              std::function<void(const std::string&)> onValidationMessage, bool validation = true);
     bool is_initialized() const { return static_cast<bool>(mDevice); }
     // Waits until the device has finished all submitted work; a lost device has nothing left to
     // finish (waiting then fails) and counts as idle.
     void wait_until_idle();
     // Destroys everything (after the device is idle). Safe to call more than once.
     void finalize();
-
 
     vk::Instance vulkan_instance() const { return mInstance; }
     const vk::PhysicalDeviceProperties& physical_device_properties() const { return mProperties; }

@@ -27,7 +27,8 @@ avk::image decode_and_upload(Decode decode, const std::string& name, bool srgb, 
     stbi_uc* pixels = decode(&width, &height, &channelsInFile);
     if (!pixels) {
         const char* reason = stbi_failure_reason();
-        throw runtime_error(fmt::format("Loading image from '{}' failed: {}.", name, reason ? reason : "unknown reason"));
+        throw runtime_error(
+            fmt::format("Loading image from '{}' failed: {}.", name, reason ? reason : "unknown reason"));
     }
     struct release {
         stbi_uc* p;

@@ -1,8 +1,8 @@
 #include "gvk/imgui_manager.hpp"
 #include <GLFW/glfw3.h>
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_vulkan.h>
+#include <imgui.h>
 #include "avk/image.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
@@ -12,7 +12,8 @@ namespace gvk {
 namespace {
 void check_vk(VkResult r)
 {
-    if (r != VK_SUCCESS) throw runtime_error("Vulkan call of the UI failed with code " + std::to_string(static_cast<int>(r)));
+    if (r != VK_SUCCESS)
+        throw runtime_error("Vulkan call of the UI failed with code " + std::to_string(static_cast<int>(r)));
 }
 }  // namespace
 
@@ -74,7 +75,8 @@ void imgui_manager::initialize()
     info.CheckVkResultFn = check_vk;
     ImGui_ImplVulkan_Init(&info, static_cast<VkRenderPass>((*mRenderpass)->handle()));
 
-    auto cb = ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    auto cb =
+        ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
     cb->begin_recording();
     ImGui_ImplVulkan_CreateFontsTexture(static_cast<VkCommandBuffer>(cb->handle()));
     cb->end_recording();
@@ -101,7 +103,8 @@ void imgui_manager::render()
     for (auto& c : mCallbacks) c();
     ImGui::Render();
 
-    auto cb = ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    auto cb =
+        ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
     cb->begin_recording();
     auto& back = wnd->current_backbuffer();
     back.image_view_at(0).get_image().transition_to(vk::ImageLayout::eColorAttachmentOptimal, *cb);

@@ -9,10 +9,23 @@ namespace gvk {
 // Key numbers are those of the windowing library (GLFW).
 enum class key_code : int {
     space = 32,
-    a = 65, c = 67, d = 68, e = 69, h = 72, q = 81, s = 83, w = 87,
+    a = 65,
+    c = 67,
+    d = 68,
+    e = 69,
+    h = 72,
+    q = 81,
+    s = 83,
+    w = 87,
     escape = 256,
-    f1 = 290, f2 = 291, f3 = 292, f4 = 293,
-    left_shift = 340, left_control = 341, right_shift = 344, right_control = 345,
+    f1 = 290,
+    f2 = 291,
+    f3 = 292,
+    f4 = 293,
+    left_shift = 340,
+    left_control = 341,
+    right_shift = 344,
+    right_control = 345,
 };
 
 class input_buffer {

@@ -51,8 +51,9 @@ texture_plan plan_textures(const std::vector<material_config>& materials)
     return plan;
 }
 
-gpu_material_record make_gpu_material_record(const material_config& m,
-                                             const std::array<std::int32_t, material_texture_slot_count>& textureIndices)
+gpu_material_record
+make_gpu_material_record(const material_config& m,
+                         const std::array<std::int32_t, material_texture_slot_count>& textureIndices)
 {
     gpu_material_record r;
     std::memset(&r, 0, sizeof(r));
@@ -78,9 +79,9 @@ gpu_material_record make_gpu_material_record(const material_config& m,
     return r;
 }
 
-std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gpu_materials_from_records(
-    const std::vector<material_config>& materials, bool srgb, bool flip, avk::image_usage usage,
-    avk::filter_mode filter, avk::border_handling_mode border, avk::sync s)
+std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>>
+gpu_materials_from_records(const std::vector<material_config>& materials, bool srgb, bool flip, avk::image_usage usage,
+                           avk::filter_mode filter, avk::border_handling_mode border, avk::sync s)
 {
     constexpr float maxLod = 20.0f;
     texture_plan plan = plan_textures(materials);
@@ -88,7 +89,8 @@ std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gp
     std::vector<avk::image_sampler> textures;
     try {
         auto addDefault = [&](const std::array<std::uint8_t, 4>& texel) {
-            auto img = avk::create_image_from_pixels(1, 1, vk::Format::eR8G8B8A8Unorm, texel.data(), texel.size(), usage, s);
+            auto img = avk::create_image_from_pixels(1, 1, vk::Format::eR8G8B8A8Unorm, texel.data(), texel.size(),
+                                                     usage, s);
             textures.push_back(avk::make_image_sampler(
                 avk::make_image_view(std::move(img)),
                 avk::make_sampler(avk::filter_mode::nearest_neighbor, avk::border_handling_mode::repeat, maxLod)));
@@ -100,7 +102,8 @@ std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gp
             const embedded_image* embedded = plan.embeddedImages[t].get();
             auto img = embedded ? create_image_from_embedded(*embedded, path, srgb, flip, usage, s)
                                 : create_image_from_file(path, srgb, flip, usage, s);
-            textures.push_back(avk::make_image_sampler(avk::make_image_view(std::move(img)), avk::make_sampler(filter, border, maxLod)));
+            textures.push_back(avk::make_image_sampler(avk::make_image_view(std::move(img)),
+                                                       avk::make_sampler(filter, border, maxLod)));
         }
     } catch (...) {
         // Uploads of the textures made so far may still be running; let them finish before the
@@ -111,7 +114,8 @@ std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gp
 
     std::vector<gpu_material_record> records;
     records.reserve(materials.size());
-    for (std::size_t i = 0; i < materials.size(); ++i) records.push_back(make_gpu_material_record(materials[i], plan.slotEntries[i]));
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        records.push_back(make_gpu_material_record(materials[i], plan.slotEntries[i]));
     return {std::move(records), std::move(textures)};
 }
 

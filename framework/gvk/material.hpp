@@ -113,16 +113,17 @@ struct texture_plan {
 texture_plan plan_textures(const std::vector<material_config>& materials);
 
 // The record of one material with the given texture indices.
-gpu_material_record make_gpu_material_record(const material_config& material,
-                                             const std::array<std::int32_t, material_texture_slot_count>& textureIndices);
+gpu_material_record
+make_gpu_material_record(const material_config& material,
+                         const std::array<std::int32_t, material_texture_slot_count>& textureIndices);
 
 // Converts the materials into records (entry i for material i) and the texture list their indices
 // point into. Textures are loaded with `gvk::create_image_from_file`, or `create_image_from_embedded`
 // for images the model files hold (sRGB format when `srgb`, flipped vertically when `flip`) with
 // `usage`, and sampled with `filter`, `border` and a maximum level of detail of 20; the one-texel
 // defaults are sampled nearest with repeat. Each upload is recorded under a copy of `s`.
-std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>> gpu_materials_from_records(
-    const std::vector<material_config>& materials, bool srgb, bool flip, avk::image_usage usage,
-    avk::filter_mode filter, avk::border_handling_mode border, avk::sync s);
+std::tuple<std::vector<gpu_material_record>, std::vector<avk::image_sampler>>
+gpu_materials_from_records(const std::vector<material_config>& materials, bool srgb, bool flip, avk::image_usage usage,
+                           avk::filter_mode filter, avk::border_handling_mode border, avk::sync s);
 
 }  // namespace gvk

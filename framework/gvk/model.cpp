@@ -10,7 +10,8 @@
 
 namespace gvk {
 
-static_assert(model_import_flags == (aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_PreTransformVertices));
+static_assert(model_import_flags ==
+              (aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_PreTransformVertices));
 
 model_t::model_t(std::unique_ptr<Assimp::Importer> importer, std::string path)
     : mImporter{std::move(importer)}, mPath{std::move(path)}
@@ -38,8 +39,8 @@ const aiMesh& mesh_at(const model_t& m, std::size_t meshIndex)
 
 // The importer's texture type of each record slot (slot 11 is never taken from a material).
 constexpr aiTextureType slot_texture_types[material_texture_slot_count - 1] = {
-    aiTextureType_DIFFUSE, aiTextureType_SPECULAR,     aiTextureType_AMBIENT,      aiTextureType_EMISSIVE,
-    aiTextureType_HEIGHT,  aiTextureType_NORMALS,      aiTextureType_SHININESS,    aiTextureType_OPACITY,
+    aiTextureType_DIFFUSE,      aiTextureType_SPECULAR,   aiTextureType_AMBIENT,   aiTextureType_EMISSIVE,
+    aiTextureType_HEIGHT,       aiTextureType_NORMALS,    aiTextureType_SHININESS, aiTextureType_OPACITY,
     aiTextureType_DISPLACEMENT, aiTextureType_REFLECTION, aiTextureType_LIGHTMAP,
 };
 
@@ -129,14 +130,15 @@ std::vector<glm::vec2> model_t::texture_coordinates_for_mesh(std::size_t meshInd
 {
     const aiMesh& mesh = mesh_at(*this, meshIndex);
     if (set >= AI_MAX_NUMBER_OF_TEXTURECOORDS || !mesh.HasTextureCoords(set)) {
-        LOG_WARNING("The mesh at index {} of model '{}' has no texture coordinates of set {}; (0, 0) is used for every vertex.",
-                    meshIndex, mPath, set);
+        LOG_WARNING(
+            "The mesh at index {} of model '{}' has no texture coordinates of set {}; (0, 0) is used for every vertex.",
+            meshIndex, mPath, set);
         return std::vector<glm::vec2>(mesh.mNumVertices, glm::vec2{0.0f, 0.0f});
     }
     const unsigned int components = mesh.mNumUVComponents[set];
     if (components < 1 || components > 3)
-        throw logic_error(fmt::format("Can't handle a number of {} uv components for mesh at index {}, set {}.", components,
-                                      meshIndex, set));
+        throw logic_error(fmt::format("Can't handle a number of {} uv components for mesh at index {}, set {}.",
+                                      components, meshIndex, set));
     std::vector<glm::vec2> out;
     out.reserve(mesh.mNumVertices);
     for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
@@ -150,7 +152,8 @@ std::vector<glm::vec3> model_t::normals_for_mesh(std::size_t meshIndex) const
 {
     const aiMesh& mesh = mesh_at(*this, meshIndex);
     if (mesh.HasNormals()) return vec3_stream(mesh.mNormals, mesh.mNumVertices);
-    LOG_WARNING("The mesh at index {} of model '{}' has no normals; (0, 0, 1) is used for every vertex.", meshIndex, mPath);
+    LOG_WARNING("The mesh at index {} of model '{}' has no normals; (0, 0, 1) is used for every vertex.", meshIndex,
+                mPath);
     return std::vector<glm::vec3>(mesh.mNumVertices, glm::vec3{0.0f, 0.0f, 1.0f});
 }
 
@@ -158,7 +161,8 @@ std::vector<glm::vec3> model_t::tangents_for_mesh(std::size_t meshIndex) const
 {
     const aiMesh& mesh = mesh_at(*this, meshIndex);
     if (mesh.HasTangentsAndBitangents()) return vec3_stream(mesh.mTangents, mesh.mNumVertices);
-    LOG_WARNING("The mesh at index {} of model '{}' has no tangents; (1, 0, 0) is used for every vertex.", meshIndex, mPath);
+    LOG_WARNING("The mesh at index {} of model '{}' has no tangents; (1, 0, 0) is used for every vertex.", meshIndex,
+                mPath);
     return std::vector<glm::vec3>(mesh.mNumVertices, glm::vec3{1.0f, 0.0f, 0.0f});
 }
 
@@ -177,8 +181,8 @@ std::vector<std::uint32_t> model_t::indices_for_mesh(std::size_t meshIndex) cons
         out.insert(out.end(), face.mIndices, face.mIndices + 3);
     }
     if (skipped > 0)
-        LOG_WARNING("The mesh at index {} of model '{}' has {} faces that are not triangles; they are left out.", meshIndex,
-                    mPath, skipped);
+        LOG_WARNING("The mesh at index {} of model '{}' has {} faces that are not triangles; they are left out.",
+                    meshIndex, mPath, skipped);
     return out;
 }
 

@@ -11,9 +11,8 @@ transform::transform(glm::vec3 translation, glm::quat rotation, glm::vec3 scale)
 }
 
 transform::transform(const transform& other)
-    : std::enable_shared_from_this<transform>{},
-      mTranslation{other.mTranslation}, mRotation{other.mRotation}, mScale{other.mScale},
-      mMatrix{other.mMatrix}, mParent{other.mParent}
+    : std::enable_shared_from_this<transform>{}, mTranslation{other.mTranslation}, mRotation{other.mRotation},
+      mScale{other.mScale}, mMatrix{other.mMatrix}, mParent{other.mParent}
 {
 }
 
@@ -37,10 +36,7 @@ void transform::update_local_matrix()
               glm::scale(glm::mat4{1.0f}, mScale);
 }
 
-glm::mat4 transform::global_matrix() const
-{
-    return mParent ? mParent->global_matrix() * mMatrix : mMatrix;
-}
+glm::mat4 transform::global_matrix() const { return mParent ? mParent->global_matrix() * mMatrix : mMatrix; }
 
 glm::vec3 transform::front() const { return mRotation * glm::vec3{0.0f, 0.0f, -1.0f}; }
 glm::vec3 transform::up() const { return mRotation * glm::vec3{0.0f, 1.0f, 0.0f}; }

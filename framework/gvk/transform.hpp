@@ -17,9 +17,21 @@ public:
     transform& operator=(const transform& other);
     virtual ~transform();
 
-    void set_translation(const glm::vec3& t) { mTranslation = t; update_local_matrix(); }
-    void set_rotation(const glm::quat& r) { mRotation = r; update_local_matrix(); }
-    void set_scale(const glm::vec3& s) { mScale = s; update_local_matrix(); }
+    void set_translation(const glm::vec3& t)
+    {
+        mTranslation = t;
+        update_local_matrix();
+    }
+    void set_rotation(const glm::quat& r)
+    {
+        mRotation = r;
+        update_local_matrix();
+    }
+    void set_scale(const glm::vec3& s)
+    {
+        mScale = s;
+        update_local_matrix();
+    }
 
     const glm::vec3& translation() const { return mTranslation; }
     const glm::quat& rotation() const { return mRotation; }

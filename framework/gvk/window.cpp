@@ -37,14 +37,16 @@ int on_x11_io_error(Display*)
 }
 void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
 
-constexpr vk::ImageUsageFlags usage_of_back_buffers =
-    vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eTransferSrc;
+constexpr vk::ImageUsageFlags usage_of_back_buffers = vk::ImageUsageFlagBits::eColorAttachment |
+                                                      vk::ImageUsageFlagBits::eTransferDst |
+                                                      vk::ImageUsageFlagBits::eTransferSrc;
 
 void ensure_glfw()
 {
     static bool initialised = false;
     if (!initialised) {
-        glfwSetErrorCallback([](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
+        glfwSetErrorCallback(
+            [](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
         if (!glfwInit()) throw runtime_error("GLFW could not be initialised.");
         XSetIOErrorHandler(on_x11_io_error);
         gDisplay = glfwGetX11Display();
@@ -178,10 +180,7 @@ window::window(std::string title) : window_base{std::move(title)} {}
 
 window::~window() = default;
 
-void window::open()
-{
-    open_glfw_window();
-}
+void window::open() { open_glfw_window(); }
 
 void window::create_surface(vk::Instance instance)
 {
@@ -227,7 +226,8 @@ void window::create_swap_chain()
     }
     vk::PresentModeKHR mode = wanted;
     if (std::find(modes.begin(), modes.end(), wanted) == modes.end()) {
-        LOG_WARNING("No presentation mode specified or desired presentation mode not available => will select any presentation mode");
+        LOG_WARNING(
+            "No presentation mode specified or desired presentation mode not available => will select any presentation mode");
         mode = modes.empty() ? vk::PresentModeKHR::eFifo : modes.front();
     }
     vk::Extent2D extent = caps.currentExtent;
@@ -247,32 +247,34 @@ void window::create_swap_chain()
     if (extent.width > largestExtent.width || extent.height > largestExtent.height)
         throw runtime_error("Failed to create window with the title '" + mTitle + "': its size " +
                             std::to_string(extent.width) + "x" + std::to_string(extent.height) +
-                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) +
-                            "x" + std::to_string(largestExtent.height) + ".");
+                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) + "x" +
+                            std::to_string(largestExtent.height) + ".");
     std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
     if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
 
     std::vector<std::uint32_t> families;
     for (auto* q : mQueueOwners)
-        if (std::find(families.begin(), families.end(), q->family_index()) == families.end()) families.push_back(q->family_index());
+        if (std::find(families.begin(), families.end(), q->family_index()) == families.end())
+            families.push_back(q->family_index());
     vk::SharingMode sharing = families.size() > 1 ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive;
     vk::ImageUsageFlags usage = usage_of_back_buffers;
-    vk::SwapchainCreateInfoKHR info{{},
-                                    mSurface,
-                                    imageCount,
-                                    format.format,
-                                    format.colorSpace,
-                                    extent,
-                                    1,
-                                    usage,
-                                    sharing,
-                                    sharing == vk::SharingMode::eConcurrent ? static_cast<std::uint32_t>(families.size()) : 0u,
-                                    sharing == vk::SharingMode::eConcurrent ? families.data() : nullptr,
-                                    caps.currentTransform,
-                                    vk::CompositeAlphaFlagBitsKHR::eOpaque,
-                                    mode,
-                                    VK_TRUE,
-                                    nullptr};
+    vk::SwapchainCreateInfoKHR info{
+        {},
+        mSurface,
+        imageCount,
+        format.format,
+        format.colorSpace,
+        extent,
+        1,
+        usage,
+        sharing,
+        sharing == vk::SharingMode::eConcurrent ? static_cast<std::uint32_t>(families.size()) : 0u,
+        sharing == vk::SharingMode::eConcurrent ? families.data() : nullptr,
+        caps.currentTransform,
+        vk::CompositeAlphaFlagBitsKHR::eOpaque,
+        mode,
+        VK_TRUE,
+        nullptr};
     mSwapChain = device.createSwapchainKHR(info);
     mSwapChainFormat = format.format;
     mSwapChainExtent = extent;
@@ -288,7 +290,8 @@ void window::create_offscreen_back_buffers(vk::Extent2D extent, vk::Format forma
     create_back_buffers({}, count < 1 ? 1 : count, usage_of_back_buffers);
 }
 
-void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage)
+void window::create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages,
+                                 vk::ImageUsageFlags usage)
 {
     auto device = framework_context().device();
     // The render pass the back-buffer framebuffers are made for (one colour attachment).
@@ -406,22 +409,29 @@ void window::render_frame_end()
     auto cb = ctx.command_pool_for(q.family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
     cb->begin_recording();
     auto& backImage = current_backbuffer().image_view_at(0).get_image();
-    if (backImage.current_layout() != vk::ImageLayout::ePresentSrcKHR) backImage.transition_to(vk::ImageLayout::ePresentSrcKHR, *cb);
+    if (backImage.current_layout() != vk::ImageLayout::ePresentSrcKHR)
+        backImage.transition_to(vk::ImageLayout::ePresentSrcKHR, *cb);
     cb->end_recording();
 
     std::vector<vk::Semaphore> waits;
     std::vector<vk::PipelineStageFlags> stages;
     if (!mImageAvailableConsumed) {
-        LOG_WARNING("Frame #{}: User has not consumed the 'image available semaphore'. Render results might be corrupted. Use consume_current_image_available_semaphore() every frame!",
-                    mFrameId);
+        LOG_WARNING(
+            "Frame #{}: User has not consumed the 'image available semaphore'. Render results might be corrupted. Use consume_current_image_available_semaphore() every frame!",
+            mFrameId);
         waits.push_back(mImageAvailable.at(slot)->handle());
         stages.push_back(mImageAvailable.at(slot)->wait_stage());
         mImageAvailableConsumed = true;
     }
     vk::Semaphore finished = mRenderFinished.at(mImageIndex)->handle();
     vk::CommandBuffer handle = cb->handle();
-    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()), waits.data(), stages.data(), 1, &handle,
-                          mOffscreen ? 0u : 1u, &finished};
+    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()),
+                          waits.data(),
+                          stages.data(),
+                          1,
+                          &handle,
+                          mOffscreen ? 0u : 1u,
+                          &finished};
     q.handle().submit(submit, mFences.at(slot)->handle());
     cb->invoke_post_execution_handlers();
     handle_command_buffer_lifetime(std::move(cb));

@@ -119,7 +119,8 @@ private:
     // Ends the run with a runtime error when the connection to the windowing system is gone.
     void end_run_if_connection_lost() const;
     void free_finished_command_buffers(frame_id_t completedUpTo);
-    void create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages, vk::ImageUsageFlags usage);
+    void create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages,
+                             vk::ImageUsageFlags usage);
     bool mOffscreen = false;
     avk::queue& present_queue() const;
 
@@ -136,9 +137,9 @@ private:
     avk::renderpass mBackBufferPass;
     std::vector<avk::framebuffer> mBackBuffers;
 
-    std::vector<avk::fence> mFences;                  // per frame in flight
-    std::vector<avk::semaphore> mImageAvailable;      // per frame in flight
-    std::vector<avk::semaphore> mRenderFinished;      // per swap-chain image
+    std::vector<avk::fence> mFences;              // per frame in flight
+    std::vector<avk::semaphore> mImageAvailable;  // per frame in flight
+    std::vector<avk::semaphore> mRenderFinished;  // per swap-chain image
     bool mImageAvailableConsumed = false;
     frame_id_t mFrameId = 0;
     std::uint32_t mImageIndex = 0;

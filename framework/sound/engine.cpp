@@ -1,19 +1,17 @@
 // Sound engine on OpenAL Soft: one device and context per engine, one mono buffer and one source per
 // playing sound. OpenAL mixes on its own thread; every call here comes from the program's thread.
-#include "sound/irrklang.hpp"
-#include "sound/mp3_decoder.hpp"
-
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include "sound/irrklang.hpp"
+#include "sound/mp3_decoder.hpp"
 
 namespace irrklang {
 
@@ -154,7 +152,8 @@ public:
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         alBufferData(buffer, AL_FORMAT_MONO16, pcm->samples.data(),
-                     static_cast<ALsizei>(pcm->samples.size() * sizeof(std::int16_t)), static_cast<ALsizei>(pcm->sample_rate));
+                     static_cast<ALsizei>(pcm->samples.size() * sizeof(std::int16_t)),
+                     static_cast<ALsizei>(pcm->sample_rate));
         ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) {
@@ -226,7 +225,8 @@ private:
 
 }  // namespace
 
-ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, const char* device_id, const char* version)
+ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, const char* device_id,
+                                   const char* version)
 {
     const bool diagnostics = (options & option::diagnostics_to_stdout) != 0;
     if (driver != automatic_driver || version == nullptr || std::strcmp(version, version_text) != 0) {

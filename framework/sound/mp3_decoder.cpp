@@ -1,8 +1,6 @@
 #include "sound/mp3_decoder.hpp"
-
-#include <mpg123.h>
-
 #include <memory>
+#include <mpg123.h>
 
 namespace irrklang {
 

@@ -203,7 +203,8 @@ TEST(DrawAllocations, DrawsAndLightShowUpdatesAllocateNothing)
     for (std::size_t j = 0; j < app->mLightRecords.size(); ++j) {
         const bool spotlight = app->mLightRecords[j].type == 3;
         const auto& shading = spotlight ? app->mSpotlightPipeline : app->mPointLightPipeline;
-        const auto shadingBindings = spotlight ? render_bindings::spotlight(*app, 0) : render_bindings::point_light(*app, 0);
+        const auto shadingBindings = spotlight ? render_bindings::spotlight(*app, 0)
+                                               : render_bindings::point_light(*app, 0);
         spotlights += spotlight ? 1 : 0;
         bind_pipeline(cmd, *app, app->mLightStencilPipeline, render_bindings::light_stencil(*app, 0));
         {

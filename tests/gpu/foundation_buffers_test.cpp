@@ -32,10 +32,13 @@ TEST(Buffers, DeviceFillWithoutSyncIsRefused)
         buf->fill(data.data(), avk::sync_not_required());
         FAIL() << "expected an error";
     } catch (const avk::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "You were wrong with your assumption that there was no sync required! => Provide a concrete sync strategy!");
+        EXPECT_STREQ(
+            e.what(),
+            "You were wrong with your assumption that there was no sync required! => Provide a concrete sync strategy!");
     }
     // A host-visible buffer needs no sync at all.
-    auto host = avk::make_vertex_buffer(avk::memory_usage::host_visible, {}, avk::vertex_buffer_meta::create_from_data(data));
+    auto host = avk::make_vertex_buffer(avk::memory_usage::host_visible, {},
+                                        avk::vertex_buffer_meta::create_from_data(data));
     host->fill(data.data(), avk::sync_not_required());
     std::vector<float> back(4);
     host->read(back.data(), gputest::queue());
@@ -98,7 +101,8 @@ TEST(Images, MovedViewKeepsItsUsage)
         auto* info = static_cast<const vk::ImageViewUsageCreateInfo*>(v.create_info().pNext);
         return info ? info->usage : vk::ImageUsageFlags{};
     };
-    std::optional<avk::image_view_t> first{std::in_place, avk::make_image(c), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled}};
+    std::optional<avk::image_view_t> first{std::in_place, avk::make_image(c),
+                                           vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled}};
     avk::image_view_t moved{std::move(*first)};
     EXPECT_EQ(usage_of(moved), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eSampled});
     first.emplace(avk::make_image(c), vk::ImageUsageFlags{vk::ImageUsageFlagBits::eColorAttachment});

@@ -8,11 +8,13 @@
 namespace {
 avk::buffer uniform(std::size_t size)
 {
-    return avk::make_uniform_buffer(avk::memory_usage::host_visible, {}, avk::uniform_buffer_meta::create_from_size(size));
+    return avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
+                                    avk::uniform_buffer_meta::create_from_size(size));
 }
 avk::buffer storage(std::size_t size)
 {
-    return avk::make_storage_buffer(avk::memory_usage::host_visible, {}, avk::storage_buffer_meta::create_from_size(size));
+    return avk::make_storage_buffer(avk::memory_usage::host_visible, {},
+                                    avk::storage_buffer_meta::create_from_size(size));
 }
 }  // namespace
 
@@ -45,7 +47,8 @@ TEST(DescriptorCache, SetsWithoutBindingsGetEmptyLayoutsAndCountsMustMatch)
     auto cache = gputest::context().create_descriptor_cache("named");
     EXPECT_EQ(cache.name(), "named");
     auto matrices = storage(256);
-    std::vector<avk::binding_record> onlySetTwo{avk::descriptor_binding(2, 0, *matrices, vk::ShaderStageFlagBits::eGeometry)};
+    std::vector<avk::binding_record> onlySetTwo{
+        avk::descriptor_binding(2, 0, *matrices, vk::ShaderStageFlagBits::eGeometry)};
     EXPECT_EQ(cache.layouts_for(onlySetTwo).size(), 3u);
     EXPECT_EQ(cache.descriptor_sets_for(onlySetTwo).size(), 3u);
     auto bad = onlySetTwo;

@@ -9,7 +9,9 @@ namespace {
 void clear_frame(gvk::window& wnd, std::array<float, 4> colour)
 {
     auto& q = gputest::queue();
-    auto cmd = gputest::context().command_pool_for(q.family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
+    auto cmd = gputest::context()
+                   .command_pool_for(q.family_index(), vk::CommandPoolCreateFlagBits::eTransient)
+                   .new_command_buffer();
     cmd->begin_recording();
     auto& image = wnd.current_backbuffer().image_view_at(0).get_image();
     image.transition_to(vk::ImageLayout::eTransferDstOptimal, *cmd);

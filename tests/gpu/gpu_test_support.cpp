@@ -10,7 +10,7 @@ namespace {
 avk::queue* gQueue = nullptr;
 gvk::window* gWindow = nullptr;
 int gMessages = 0;
-}
+}  // namespace
 
 gvk::context_vulkan& context() { return gvk::framework_context(); }
 avk::queue& queue() { return *gQueue; }
@@ -38,11 +38,13 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // Offscreen back buffers (RGBA8, 64 x 64, two of them) so that whole frames can run.
-    auto [wnd, queue] = gvk::make_offscreen_main_window("Glimmerhold tests", vk::Extent2D{64, 64}, [](const std::string& message) {
-        ++gputest::gMessages;
-        if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << "Vulkan validation: " << message;
-        else std::cerr << "Vulkan validation outside a test: " << message << "\n";
-    });
+    auto [wnd, queue] = gvk::make_offscreen_main_window(
+        "Glimmerhold tests", vk::Extent2D{64, 64}, [](const std::string& message) {
+            ++gputest::gMessages;
+            if (::testing::UnitTest::GetInstance()->current_test_info())
+                ADD_FAILURE() << "Vulkan validation: " << message;
+            else std::cerr << "Vulkan validation outside a test: " << message << "\n";
+        });
     gputest::gWindow = &wnd;
     gputest::gQueue = &queue;
     ::testing::UnitTest::GetInstance()->listeners().Append(new gputest::finish_after_each_test);

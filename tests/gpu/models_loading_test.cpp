@@ -198,10 +198,19 @@ void expect_record_matches_material(const gvk::gpu_material_record& rec, const a
 {
     unsigned char bytes[432];
     std::memcpy(bytes, &rec, 432);
-    auto f = [&](std::size_t off) { float v; std::memcpy(&v, bytes + off, 4); return v; };
-    struct colour { const char* key; std::size_t offset; float fallback; };
-    const colour colours[] = {{"$clr.diffuse", 0, 1.0f},      {"$clr.ambient", 16, 1.0f},    {"$clr.specular", 32, 1.0f},
-                              {"$clr.emissive", 48, 0.0f},    {"$clr.transparent", 64, 0.0f}, {"$clr.reflective", 80, 0.0f}};
+    auto f = [&](std::size_t off) {
+        float v;
+        std::memcpy(&v, bytes + off, 4);
+        return v;
+    };
+    struct colour {
+        const char* key;
+        std::size_t offset;
+        float fallback;
+    };
+    const colour colours[] = {{"$clr.diffuse", 0, 1.0f},      {"$clr.ambient", 16, 1.0f},
+                              {"$clr.specular", 32, 1.0f},    {"$clr.emissive", 48, 0.0f},
+                              {"$clr.transparent", 64, 0.0f}, {"$clr.reflective", 80, 0.0f}};
     for (const auto& c : colours) {
         aiColor4D v;
         if (aiGetMaterialColor(mat, c.key, 0, 0, &v) == AI_SUCCESS) {
@@ -213,9 +222,14 @@ void expect_record_matches_material(const gvk::gpu_material_record& rec, const a
             for (int k = 0; k < 4; ++k) EXPECT_EQ(f(c.offset + 4 * k), c.fallback) << c.key;
         }
     }
-    struct scalar { const char* key; std::size_t offset; float fallback; };
-    const scalar scalars[] = {{"$mat.opacity", 112, 1.0f},  {"$mat.bumpscaling", 116, 1.0f}, {"$mat.shininess", 120, 0.0f},
-                              {"$mat.shinpercent", 124, 0.0f}, {"$mat.refracti", 128, 0.0f}, {"$mat.reflectivity", 132, 0.0f}};
+    struct scalar {
+        const char* key;
+        std::size_t offset;
+        float fallback;
+    };
+    const scalar scalars[] = {{"$mat.opacity", 112, 1.0f},   {"$mat.bumpscaling", 116, 1.0f},
+                              {"$mat.shininess", 120, 0.0f}, {"$mat.shinpercent", 124, 0.0f},
+                              {"$mat.refracti", 128, 0.0f},  {"$mat.reflectivity", 132, 0.0f}};
     for (const auto& s : scalars) {
         float v = s.fallback;
         aiGetMaterialFloat(mat, s.key, 0, 0, &v);
@@ -231,9 +245,9 @@ void expect_record_matches_material(const gvk::gpu_material_record& rec, const a
     }
 }
 
-const aiTextureType slot_types[11] = {aiTextureType_DIFFUSE,  aiTextureType_SPECULAR,  aiTextureType_AMBIENT,
-                                      aiTextureType_EMISSIVE, aiTextureType_HEIGHT,    aiTextureType_NORMALS,
-                                      aiTextureType_SHININESS, aiTextureType_OPACITY,  aiTextureType_DISPLACEMENT,
+const aiTextureType slot_types[11] = {aiTextureType_DIFFUSE,    aiTextureType_SPECULAR, aiTextureType_AMBIENT,
+                                      aiTextureType_EMISSIVE,   aiTextureType_HEIGHT,   aiTextureType_NORMALS,
+                                      aiTextureType_SHININESS,  aiTextureType_OPACITY,  aiTextureType_DISPLACEMENT,
                                       aiTextureType_REFLECTION, aiTextureType_LIGHTMAP};
 }  // namespace
 

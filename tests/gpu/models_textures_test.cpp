@@ -9,11 +9,11 @@
 #include "avk/buffer.hpp"
 #include "avk/image_upload.hpp"
 #include "gpu_test_support.hpp"
-#include "models_readback.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/image_file.hpp"
 #include "gvk/material.hpp"
 #include "gvk/model.hpp"
+#include "models_readback.hpp"
 
 namespace {
 const std::string fixtures = MODEL_FIXTURES_DIR;
@@ -34,7 +34,8 @@ std::vector<int> halve(const std::vector<int>& src, int w, int h, int& nw, int& 
             for (int c = 0; c < 4; ++c) {
                 int sum = 0, n = 0;
                 for (int dy = 0; dy < 2 && 2 * y + dy < h; ++dy)
-                    for (int dx = 0; dx < 2 && 2 * x + dx < w; ++dx, ++n) sum += src[((2 * y + dy) * w + 2 * x + dx) * 4 + c];
+                    for (int dx = 0; dx < 2 && 2 * x + dx < w; ++dx, ++n)
+                        sum += src[((2 * y + dy) * w + 2 * x + dx) * 4 + c];
                 out[(y * nw + x) * 4 + c] = sum / n;
             }
     return out;
@@ -126,10 +127,12 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
     gvk::embedded_image broken;
     broken.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
     try {
-        (void)gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture, upload_sync());
+        (void)gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture,
+                                              upload_sync());
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
-        EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos) << e.what();
+        EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -159,18 +162,15 @@ TEST(MaterialConversion, EmbeddedImagesAreLoadedOncePerModelFileAndKeptApartAcro
     for (auto* m : {&a.get(), &b.get(), &c.get(), &d.get()})
         for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
     ASSERT_EQ(list.size(), 7u);  // bumpy, base; view; bumpy, base; checker, untextured
-    auto [records, textures] =
-        gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
-                                        avk::border_handling_mode::repeat, upload_sync());
+    auto [records, textures] = gvk::gpu_materials_from_records(list, false, true, avk::general_texture,
+                                                               avk::filter_mode::trilinear,
+                                                               avk::border_handling_mode::repeat, upload_sync());
     gputest::finish_gpu_work();
     // white, flat normal, the three embedded images, the checker file.
     ASSERT_EQ(textures.size(), 6u);
-    const texels expected[6] = {{255, 255, 255, 255},
-                                {127, 127, 255, 0},
-                                flipped(gltf_base, 8),
-                                gltf_normal,
-                                flipped(glb_view, 4),
-                                modeltest::decode(fixtures + "/textures/checker.png", true).rgba};
+    const texels expected[6] = {
+        {255, 255, 255, 255}, {127, 127, 255, 0},   flipped(gltf_base, 8),
+        gltf_normal,          flipped(glb_view, 4), modeltest::decode(fixtures + "/textures/checker.png", true).rgba};
     for (std::size_t t = 0; t < textures.size(); ++t) {
         auto& img = textures[t]->get_image_view().get_image();
         EXPECT_EQ(modeltest::read_level(img, 0), expected[t]) << "texture " << t;
@@ -195,14 +195,16 @@ TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
     for (auto* m : {&a.get(), &b.get()})
         for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
     ASSERT_EQ(list.size(), 3u);
-    auto [records, textures] =
-        gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
-                                        avk::border_handling_mode::repeat, upload_sync());
+    auto [records, textures] = gvk::gpu_materials_from_records(list, false, true, avk::general_texture,
+                                                               avk::filter_mode::trilinear,
+                                                               avk::border_handling_mode::repeat, upload_sync());
     ASSERT_EQ(records.size(), 3u);
     // white, flat normal, checker (named by both models), normal map.
     ASSERT_EQ(textures.size(), 4u);
-    EXPECT_EQ(modeltest::read_level(textures[0]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{255, 255, 255, 255}));
-    EXPECT_EQ(modeltest::read_level(textures[1]->get_image_view().get_image(), 0), (std::vector<std::uint8_t>{127, 127, 255, 0}));
+    EXPECT_EQ(modeltest::read_level(textures[0]->get_image_view().get_image(), 0),
+              (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(modeltest::read_level(textures[1]->get_image_view().get_image(), 0),
+              (std::vector<std::uint8_t>{127, 127, 255, 0}));
     EXPECT_EQ(textures[2]->get_image_view().get_image().extent().width, 4u);
     EXPECT_EQ(textures[3]->get_image_view().get_image().extent().width, 5u);
     EXPECT_EQ(textures[2]->get_image_view().get_image().info().mipLevels, 3u);

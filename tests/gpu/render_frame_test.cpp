@@ -9,17 +9,17 @@
 #include <gtest/gtest.h>
 #include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
-#include "render_scene.hpp"
 #include "render/render_targets.hpp"
+#include "render_scene.hpp"
 
 using namespace rendertest;
 
 namespace {
 
 struct image_stats {
-    double mean = 0.0;        // mean of R, G, B over the region, 0..255
-    double white = 0.0;       // fraction of pixels with all three channels >= 250
-    double nonBlack = 0.0;    // fraction of pixels with some channel > 8
+    double mean = 0.0;      // mean of R, G, B over the region, 0..255
+    double white = 0.0;     // fraction of pixels with all three channels >= 250
+    double nonBlack = 0.0;  // fraction of pixels with some channel > 8
 };
 
 image_stats stats(const std::vector<std::uint8_t>& px, vk::Extent2D e, std::uint32_t rowBegin, std::uint32_t rowEnd)
@@ -40,7 +40,10 @@ image_stats stats(const std::vector<std::uint8_t>& px, vk::Extent2D e, std::uint
     return s;
 }
 
-avk::image_t& attachment(glimmerhold_app& app, std::size_t k) { return app.mMainFramebuffers.at(0)->image_view_at(k).get_image(); }
+avk::image_t& attachment(glimmerhold_app& app, std::size_t k)
+{
+    return app.mMainFramebuffers.at(0)->image_view_at(k).get_image();
+}
 
 // World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
 struct caster_triangle {
@@ -72,7 +75,8 @@ bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm:
 {
     const glm::vec3 lo = glm::min(p, q), hi = glm::max(p, q), d = q - p;
     for (const auto& t : tris) {
-        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z) continue;
+        if (t.hi.x < lo.x || t.lo.x > hi.x || t.hi.y < lo.y || t.lo.y > hi.y || t.hi.z < lo.z || t.lo.z > hi.z)
+            continue;
         const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, h = glm::cross(d, e2);
         const float det = glm::dot(e1, h);
         if (std::abs(det) < 1e-9f) continue;
@@ -102,7 +106,9 @@ std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D
     const int w = static_cast<int>(e.width), h = static_cast<int>(e.height), none = w + h;
     std::vector<int> d(mask.size());
     for (std::size_t p = 0; p < mask.size(); ++p) d[p] = mask[p] ? 0 : none;
-    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)]; };
+    auto at = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? none : d[static_cast<std::size_t>(y * w + x)];
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int& v = d[static_cast<std::size_t>(y * w + x)];
@@ -151,8 +157,10 @@ TEST(RenderFrame, RealSceneFromTheFirstPoseLooksSane)
         for (int f = 0; f < 3; ++f) index = run_frame(*app);
         auto px = back_buffer_pixels(index);
         save_png("frame_msaa" + std::to_string(msaa), px, o.extent);
-        save_png("A0_lit_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::litColor)), o.extent);
-        save_png("A4_bright_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::brightResolved)), o.extent);
+        save_png("A0_lit_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::litColor)),
+                 o.extent);
+        save_png("A4_bright_msaa" + std::to_string(msaa), pixels_of(attachment(*app, main_attachment::brightResolved)),
+                 o.extent);
 
         const auto whole = stats(px, o.extent, 0, o.extent.height);
         const auto floor = stats(px, o.extent, o.extent.height * 3 / 4, o.extent.height);
@@ -326,8 +334,8 @@ TEST(RenderFrame, SpotlightShadowsDarkenExactlyTheOccludedSurfaces)
         if (glm::dot(-toLight, axis) < cosInner || glm::dot(n, toLight) < 0.3f) continue;
         int blocked = 0;
         const float d = 0.06f;
-        for (glm::vec3 off : {glm::vec3{0.0f}, glm::vec3{d, 0.0f, 0.0f}, glm::vec3{-d, 0.0f, 0.0f}, glm::vec3{0.0f, 0.0f, d},
-                              glm::vec3{0.0f, 0.0f, -d}})
+        for (glm::vec3 off : {glm::vec3{0.0f}, glm::vec3{d, 0.0f, 0.0f}, glm::vec3{-d, 0.0f, 0.0f},
+                              glm::vec3{0.0f, 0.0f, d}, glm::vec3{0.0f, 0.0f, -d}})
             blocked += segment_blocked(casters, x + off + n * 0.01f, lightPos) ? 1 : 0;
         if (blocked == 5) kind[p] = seen::occluded;
         if (blocked == 0) kind[p] = seen::reached;
@@ -399,7 +407,9 @@ TEST(RenderFrame, BloomSpreadsTheGlowOfEmittersIntoTheirSurroundings)
             farSame += same ? 1 : 0;
         } else if (toGlow[p] >= 2 && toStrongGlow[p] <= 4) {
             ++ring;
-            const double gain = (final[p * 4] + final[p * 4 + 1] + final[p * 4 + 2] - lit[p * 4] - lit[p * 4 + 1] - lit[p * 4 + 2]) / 3.0;
+            const double gain = (final[p * 4] + final[p * 4 + 1] + final[p * 4 + 2] - lit[p * 4] - lit[p * 4 + 1] -
+                                 lit[p * 4 + 2]) /
+                                3.0;
             ringGain += gain;
             ringBrighter += gain >= 3.0 ? 1 : 0;
         }

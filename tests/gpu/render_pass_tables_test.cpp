@@ -27,15 +27,18 @@ constexpr std::uint32_t external = VK_SUBPASS_EXTERNAL;
 
 // The use of one attachment in one subpass.
 struct use {
-    std::optional<std::uint32_t> colour;          // colour location
-    std::optional<std::uint32_t> input;           // input attachment index
+    std::optional<std::uint32_t> colour;  // colour location
+    std::optional<std::uint32_t> input;   // input attachment index
     bool depthStencil = false;
-    std::optional<std::uint32_t> resolvedInto;    // attachment receiving the resolve of its colour location
+    std::optional<std::uint32_t> resolvedInto;     // attachment receiving the resolve of its colour location
     std::optional<std::uint32_t> receivesResolve;  // colour location whose resolve it receives
     bool operator==(const use&) const = default;
 };
 use none() { return {}; }
-use colour(std::uint32_t location, std::optional<std::uint32_t> resolvedInto = {}) { return {location, {}, false, resolvedInto, {}}; }
+use colour(std::uint32_t location, std::optional<std::uint32_t> resolvedInto = {})
+{
+    return {location, {}, false, resolvedInto, {}};
+}
 use input(std::uint32_t index) { return {{}, index, false, {}, {}}; }
 use depth() { return {{}, {}, true, {}, {}}; }
 use receives_resolve_of(std::uint32_t location) { return {{}, {}, false, {}, location}; }
@@ -61,6 +64,7 @@ struct attachment_row {
 };
 
 // A0 to A7 of the deferred pass, in attachment order.
+// clang-format off
 const std::vector<attachment_row> mainPassTable{
     {"A0", F::eR8G8B8A8Unorm, false, {none(), receives_resolve_of(0)}, L::eShaderReadOnlyOptimal, L::eShaderReadOnlyOptimal},
     {"A1", F::eR8G8B8A8Unorm, true, {colour(0), input(0)}, L::eUndefined, L::eShaderReadOnlyOptimal},
@@ -82,6 +86,7 @@ const std::vector<attachment_row> blurFramebufferTable{
 const std::vector<attachment_row> blurPipelineTable{
     {"blur attachment", F::eR8G8B8A8Unorm, false, {colour(0)}, {}, {}},
 };
+// clang-format on
 
 // The use of attachment `k` in subpass `s`, read back from the pass's references; each reference
 // is also checked for the layout its kind has.
@@ -93,7 +98,8 @@ use use_in(const avk::renderpass_t::description& d, std::size_t s, std::uint32_t
         if (sp.colors[loc].attachment == k) {
             u.colour = loc;
             EXPECT_VK_EQ(sp.colors[loc].layout, L::eColorAttachmentOptimal);
-            if (loc < sp.resolves.size() && sp.resolves[loc].attachment != VK_ATTACHMENT_UNUSED) u.resolvedInto = sp.resolves[loc].attachment;
+            if (loc < sp.resolves.size() && sp.resolves[loc].attachment != VK_ATTACHMENT_UNUSED)
+                u.resolvedInto = sp.resolves[loc].attachment;
         }
         if (loc < sp.resolves.size() && sp.resolves[loc].attachment == k) {
             u.receivesResolve = loc;
@@ -114,7 +120,8 @@ use use_in(const avk::renderpass_t::description& d, std::size_t s, std::uint32_t
 
 // Attachments, subpass references and clear values of `pass` against `table`. With one sample the
 // resolves are not declared (single-sampled images cannot be resolved; the frame copies instead).
-void expect_attachments(const avk::renderpass_t& pass, const std::vector<attachment_row>& table, vk::SampleCountFlagBits N)
+void expect_attachments(const avk::renderpass_t& pass, const std::vector<attachment_row>& table,
+                        vk::SampleCountFlagBits N)
 {
     const auto& d = pass.desc();
     ASSERT_EQ(d.attachments.size(), table.size());
@@ -164,11 +171,12 @@ void expect_attachments(const avk::renderpass_t& pass, const std::vector<attachm
 // ---- dependencies ----
 
 const vk::AccessFlags allReads = A::eIndirectCommandRead | A::eIndexRead | A::eVertexAttributeRead | A::eUniformRead |
-                                 A::eInputAttachmentRead | A::eShaderRead | A::eColorAttachmentRead | A::eColorAttachmentWrite |
-                                 A::eDepthStencilAttachmentRead | A::eDepthStencilAttachmentWrite |
-                                 A::eColorAttachmentReadNoncoherentEXT;
+                                 A::eInputAttachmentRead | A::eShaderRead | A::eColorAttachmentRead |
+                                 A::eColorAttachmentWrite | A::eDepthStencilAttachmentRead |
+                                 A::eDepthStencilAttachmentWrite | A::eColorAttachmentReadNoncoherentEXT;
 
 // The main pass's dependencies, in order.
+// clang-format off
 const std::vector<vk::SubpassDependency> mainPassDependencies{
     {external, 0, S::eAllCommands, S::eAllGraphics, A::eMemoryWrite, allReads, {}},
     {0, 1, S::eColorAttachmentOutput, S::eFragmentShader, A::eColorAttachmentWrite, A::eInputAttachmentRead, {}},
@@ -182,6 +190,7 @@ const std::vector<vk::SubpassDependency> onePassDefaultDependencies{
     {external, 0, S::eAllCommands, S::eAllGraphics, A::eMemoryWrite, allReads, {}},
     {0, external, S::eAllGraphics, S::eAllCommands, A::eColorAttachmentWrite | A::eDepthStencilAttachmentWrite, A::eMemoryRead, {}},
 };
+// clang-format on
 
 std::string subpass_name(std::uint32_t s) { return s == external ? "EXTERNAL" : std::to_string(s); }
 
@@ -197,7 +206,8 @@ void expect_dependency(const vk::SubpassDependency& actual, const vk::SubpassDep
 }
 
 // The first entries of `actual` are `expected`, in order.
-void expect_dependencies_begin_with(const std::vector<vk::SubpassDependency>& actual, const std::vector<vk::SubpassDependency>& expected)
+void expect_dependencies_begin_with(const std::vector<vk::SubpassDependency>& actual,
+                                    const std::vector<vk::SubpassDependency>& expected)
 {
     ASSERT_GE(actual.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -277,7 +287,8 @@ using C = vk::CompareOp;
 using cull = vk::CullModeFlagBits;
 const stencil_faces markVolume{face(SO::eKeep, SO::eKeep, SO::eDecrementAndWrap, C::eAlways),
                                face(SO::eKeep, SO::eKeep, SO::eIncrementAndWrap, C::eAlways)};
-const stencil_faces shadeMarked{face(SO::eZero, SO::eZero, SO::eZero, C::eNotEqual), face(SO::eZero, SO::eZero, SO::eZero, C::eNotEqual)};
+const stencil_faces shadeMarked{face(SO::eZero, SO::eZero, SO::eZero, C::eNotEqual),
+                                face(SO::eZero, SO::eZero, SO::eZero, C::eNotEqual)};
 const std::vector<vertex_row> meshVertices{{0, 0, F::eR32G32B32Sfloat, 12},
                                            {1, 1, F::eR32G32Sfloat, 8},
                                            {2, 2, F::eR32G32B32Sfloat, 12},
@@ -288,6 +299,7 @@ const vk::ShaderStageFlags fragmentStage = vk::ShaderStageFlagBits::eFragment;
 const std::vector<blend> fourOff{blend::off, blend::off, blend::off, blend::off};
 
 // The ten pipelines in creation order.
+// clang-format off
 const std::vector<pipeline_row> pipelineTable{
     {"1 G-buffer", &glimmerhold_app::mGBufferPipeline, pass_of::main_subpass_0, samples_of::msaa, area_of::main, cull::eBack, true, true,
      {}, fourOff, {}, meshVertices, push_row{vertexStage, 128}},
@@ -310,6 +322,7 @@ const std::vector<pipeline_row> pipelineTable{
     {"10 composite", &glimmerhold_app::mCompositePipeline, pass_of::own, samples_of::back_buffer, area_of::back_buffer, cull::eFront,
      false, false, {}, {blend::off}, {}, {}, {}},
 };
+// clang-format on
 
 void expect_face(const vk::StencilOpState& actual, const vk::StencilOpState& expected)
 {
@@ -322,8 +335,8 @@ void expect_face(const vk::StencilOpState& actual, const vk::StencilOpState& exp
     EXPECT_EQ(actual.reference, expected.reference);
 }
 
-const vk::ColorComponentFlags rgba =
-    vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG | vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA;
+const vk::ColorComponentFlags rgba = vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
+                                     vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA;
 
 void expect_blend(const vk::PipelineColorBlendAttachmentState& actual, blend expected)
 {
@@ -372,7 +385,8 @@ void expect_pipeline(glimmerhold_app& app, const pipeline_row& row)
                               : row.area == area_of::blur_horizontal ? app.mBlurHorizontalFramebuffers.at(0)->extent()
                               : row.area == area_of::shadow          ? app.mShadowFramebuffers.at(0)->extent()
                                                                      : backBuffer.extent();
-    EXPECT_EQ(d.viewport, (vk::Viewport{0.0f, 0.0f, static_cast<float>(area.width), static_cast<float>(area.height), 0.0f, 1.0f}));
+    EXPECT_EQ(d.viewport,
+              (vk::Viewport{0.0f, 0.0f, static_cast<float>(area.width), static_cast<float>(area.height), 0.0f, 1.0f}));
     EXPECT_EQ(d.scissor, (vk::Rect2D{{0, 0}, area}));
 
     ASSERT_EQ(d.vertexBindings.size(), row.vertices.size());
@@ -416,7 +430,8 @@ void expect_pipeline(glimmerhold_app& app, const pipeline_row& row)
     // leaves both tests off.
     const bool passHasDepth = p.get_renderpass().desc().subpasses.at(p.subpass_id()).depthStencil.has_value();
     ASSERT_EQ(d.depthStencil.has_value(), passHasDepth);
-    const vk::PipelineDepthStencilStateCreateInfo ds = d.depthStencil.value_or(vk::PipelineDepthStencilStateCreateInfo{});
+    const vk::PipelineDepthStencilStateCreateInfo ds = d.depthStencil.value_or(
+        vk::PipelineDepthStencilStateCreateInfo{});
     EXPECT_EQ(static_cast<bool>(ds.depthTestEnable), row.depthTest);
     if (row.depthTest) {
         EXPECT_VK_EQ(ds.depthCompareOp, vk::CompareOp::eLess);
@@ -472,8 +487,10 @@ TEST(RenderPassTables, AttachmentsAndSubpassReferencesFollowTheAttachmentTable)
             {"main framebuffer's pass", &app.mMainFramebuffers.at(0)->get_renderpass(), &mainPassTable},
             {"shadow pipeline's pass", &app.mShadowPipeline->get_renderpass(), &shadowPassTable},
             {"shadow framebuffer's pass", &app.mShadowFramebuffers.at(0)->get_renderpass(), &shadowPassTable},
-            {"vertical blur framebuffer's pass", &app.mBlurVerticalFramebuffers.at(0)->get_renderpass(), &blurFramebufferTable},
-            {"horizontal blur framebuffer's pass", &app.mBlurHorizontalFramebuffers.at(0)->get_renderpass(), &blurFramebufferTable},
+            {"vertical blur framebuffer's pass", &app.mBlurVerticalFramebuffers.at(0)->get_renderpass(),
+             &blurFramebufferTable},
+            {"horizontal blur framebuffer's pass", &app.mBlurHorizontalFramebuffers.at(0)->get_renderpass(),
+             &blurFramebufferTable},
             {"vertical blur pipeline's pass", &app.mBlurVerticalPipeline->get_renderpass(), &blurPipelineTable},
             {"horizontal blur pipeline's pass", &app.mBlurHorizontalPipeline->get_renderpass(), &blurPipelineTable},
             {"composite pass", &app.mCompositePipeline->get_renderpass(), &compositeTable}};
@@ -549,8 +566,9 @@ TEST(RenderPassTables, PipelinesFollowTheFixedFunctionTable)
 // Once a pass is made its description is what it was made from: it can no longer be edited.
 TEST(RenderPassTables, AMadeRenderPassCannotBeEdited)
 {
-    avk::renderpass_t pass{avk::single_colour_pass_description(F::eR8G8B8A8Unorm, vk::AttachmentLoadOp::eClear, L::eUndefined,
-                                                               L::eShaderReadOnlyOptimal, vk::ClearColorValue{})};
+    avk::renderpass_t pass{avk::single_colour_pass_description(F::eR8G8B8A8Unorm, vk::AttachmentLoadOp::eClear,
+                                                               L::eUndefined, L::eShaderReadOnlyOptimal,
+                                                               vk::ClearColorValue{})};
     ASSERT_TRUE(pass.handle());
     EXPECT_THROW(pass.dependencies(), avk::logic_error);
     EXPECT_THROW(pass.edit_description(), avk::logic_error);

@@ -76,7 +76,8 @@ TEST_P(FrozenFrames, MatchTheReferenceImage)
     stbi_image_free(ref);
     const double mean = sum / (static_cast<double>(pixels) * 3.0);
     EXPECT_LE(mean, 1.0) << "mean difference per channel, in 1/255";
-    EXPECT_LE(worst, 8) << "largest difference, at pixel (" << worstAt % extent.width << ", " << worstAt / extent.width << ")";
+    EXPECT_LE(worst, 8) << "largest difference, at pixel (" << worstAt % extent.width << ", " << worstAt / extent.width
+                        << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderReference, FrozenFrames,

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "avk/image.hpp"
 #include "app/glimmerhold_app.hpp"
+#include "avk/image.hpp"
 
 namespace rendertest {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
-#include "render_scene.hpp"
 #include "render/render_targets.hpp"
+#include "render_scene.hpp"
 #include "scene/scene_lights.hpp"
 
 using namespace rendertest;
@@ -71,7 +71,8 @@ avk::image_view_t& shadow_view(glimmerhold_app& app) { return app.mShadowFramebu
 
 std::vector<float> shadow_layer(glimmerhold_app& app, std::uint32_t layer)
 {
-    const auto bytes = avk::read_back(shadow_view(app).get_image(), gputest::queue(), layer, vk::ImageAspectFlagBits::eDepth);
+    const auto bytes = avk::read_back(shadow_view(app).get_image(), gputest::queue(), layer,
+                                      vk::ImageAspectFlagBits::eDepth);
     std::vector<float> depths(bytes.size() / 4);
     std::memcpy(depths.data(), bytes.data(), depths.size() * 4);
     return depths;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include "avk/shader.hpp"
 #include "gpu_test_support.hpp"
-#include "render_scene.hpp"
 #include "render/render_targets.hpp"
+#include "render_scene.hpp"
 
 using namespace rendertest;
 using F = vk::Format;
@@ -26,17 +26,18 @@ struct target_row {
     vk::ImageUsageFlags usage;
 };
 // A0 to A7 in framebuffer order.
-const target_row mainTargets[] = {{F::eR8G8B8A8Unorm, false, colourUsage},
-                                  {F::eR8G8B8A8Unorm, true, gUsage},
-                                  {F::eR32G32B32A32Sfloat, true, gUsage},
-                                  {F::eR32G32B32A32Sfloat, true, gUsage},
-                                  {F::eR8G8B8A8Unorm, false, gUsage},
-                                  {F::eR8G8B8A8Unorm, true, gUsage},
-                                  {F::eR8G8B8A8Unorm, true, colourUsage},
-                                  {F::eD32SfloatS8Uint, true, U::eTransferSrc | U::eTransferDst | U::eSampled | U::eDepthStencilAttachment}};
+const target_row mainTargets[] = {
+    {F::eR8G8B8A8Unorm, false, colourUsage},
+    {F::eR8G8B8A8Unorm, true, gUsage},
+    {F::eR32G32B32A32Sfloat, true, gUsage},
+    {F::eR32G32B32A32Sfloat, true, gUsage},
+    {F::eR8G8B8A8Unorm, false, gUsage},
+    {F::eR8G8B8A8Unorm, true, gUsage},
+    {F::eR8G8B8A8Unorm, true, colourUsage},
+    {F::eD32SfloatS8Uint, true, U::eTransferSrc | U::eTransferDst | U::eSampled | U::eDepthStencilAttachment}};
 
-void expect_image(avk::image_t& img, F format, vk::SampleCountFlagBits samples, vk::ImageUsageFlags usage, vk::Extent2D extent,
-                  std::uint32_t layers, const std::string& what)
+void expect_image(avk::image_t& img, F format, vk::SampleCountFlagBits samples, vk::ImageUsageFlags usage,
+                  vk::Extent2D extent, std::uint32_t layers, const std::string& what)
 {
     SCOPED_TRACE(what);
     EXPECT_EQ(img.format(), format);
@@ -64,12 +65,13 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
         EXPECT_EQ(fb.extent().width, 1601u);
         for (std::size_t k = 0; k < 8; ++k) {
             const auto& r = mainTargets[k];
-            expect_image(fb.image_view_at(k).get_image(), r.format, r.multisampled ? N : vk::SampleCountFlagBits::e1, r.usage, size,
-                         1, "A" + std::to_string(k));
+            expect_image(fb.image_view_at(k).get_image(), r.format, r.multisampled ? N : vk::SampleCountFlagBits::e1,
+                         r.usage, size, 1, "A" + std::to_string(k));
         }
         // The depth-stencil view shows both aspects; the image records both for its barriers.
         auto& depthView = fb.image_view_at(main_attachment::depthStencil);
-        EXPECT_EQ(depthView.create_info().subresourceRange.aspectMask, vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil);
+        EXPECT_EQ(depthView.create_info().subresourceRange.aspectMask,
+                  vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil);
         EXPECT_EQ(depthView.get_image().aspects(), vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil);
         ASSERT_NE(depthView.create_info().pNext, nullptr);
         EXPECT_EQ(static_cast<const vk::ImageViewUsageCreateInfo*>(depthView.create_info().pNext)->usage,
@@ -83,7 +85,8 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
                      U::eTransferSrc | U::eSampled | U::eDepthStencilAttachment, {512, 512}, 4, "shadow map");
         EXPECT_EQ(shadowView.create_info().viewType, vk::ImageViewType::e2DArray);
         EXPECT_EQ(shadowView.create_info().subresourceRange.layerCount, 4u);
-        EXPECT_EQ(shadowView.create_info().subresourceRange.aspectMask, vk::ImageAspectFlags{vk::ImageAspectFlagBits::eDepth});
+        EXPECT_EQ(shadowView.create_info().subresourceRange.aspectMask,
+                  vk::ImageAspectFlags{vk::ImageAspectFlagBits::eDepth});
         auto& shadowSampler = *app->mShadowMapSamplers.at(0);
         EXPECT_EQ(&shadowSampler.get_image_view(), &shadowView);
         EXPECT_TRUE(shadowSampler.get_sampler().create_info().compareEnable);
@@ -92,18 +95,20 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
 
         // Bloom chain at half size, 800 x 450.
         const vk::Extent2D half{800, 450};
-        expect_image(app->mBloomSourceSamplers.at(0)->get_image_view().get_image(), F::eR8G8B8A8Unorm, vk::SampleCountFlagBits::e1,
-                     U::eTransferDst | U::eSampled, half, 1, "bloom source");
+        expect_image(app->mBloomSourceSamplers.at(0)->get_image_view().get_image(), F::eR8G8B8A8Unorm,
+                     vk::SampleCountFlagBits::e1, U::eTransferDst | U::eSampled, half, 1, "bloom source");
         EXPECT_EQ(app->mBloomSourceSamplers.at(0)->descriptor_layout(), L::eGeneral);
         for (auto* s : {&app->mBlurVerticalSamplers, &app->mBlurHorizontalSamplers}) {
-            expect_image(s->at(0)->get_image_view().get_image(), F::eR8G8B8A8Unorm, vk::SampleCountFlagBits::e1, colourUsage, half, 1,
-                         "blur target");
+            expect_image(s->at(0)->get_image_view().get_image(), F::eR8G8B8A8Unorm, vk::SampleCountFlagBits::e1,
+                         colourUsage, half, 1, "blur target");
             EXPECT_EQ(s->at(0)->descriptor_layout(), L::eShaderReadOnlyOptimal);
         }
         EXPECT_EQ(app->mBlurVerticalFramebuffers.at(0)->extent().width, 800u);
         EXPECT_EQ(app->mBlurHorizontalFramebuffers.at(0)->extent().height, 450u);
-        EXPECT_EQ(&app->mBlurVerticalFramebuffers.at(0)->image_view_at(0), &app->mBlurVerticalSamplers.at(0)->get_image_view());
-        EXPECT_EQ(&app->mBlurHorizontalFramebuffers.at(0)->image_view_at(0), &app->mBlurHorizontalSamplers.at(0)->get_image_view());
+        EXPECT_EQ(&app->mBlurVerticalFramebuffers.at(0)->image_view_at(0),
+                  &app->mBlurVerticalSamplers.at(0)->get_image_view());
+        EXPECT_EQ(&app->mBlurHorizontalFramebuffers.at(0)->image_view_at(0),
+                  &app->mBlurHorizontalSamplers.at(0)->get_image_view());
 
         // The composite reads the framebuffer's own A0; the bloom copy reads A4 and the A0 image is
         // ready for the first frame's pass.
@@ -111,8 +116,9 @@ TEST(RenderTargets, TargetsFollowTheTableForMsaa1And4AtAnOddSize)
         EXPECT_EQ(app->mLitColorSamplers.at(0)->descriptor_layout(), L::eShaderReadOnlyOptimal);
         EXPECT_EQ(fb.image_view_at(main_attachment::litColor).get_image().current_layout(), L::eShaderReadOnlyOptimal);
         // Five samplers, all linear, clamp to edge, max LOD 20.
-        for (avk::image_sampler_t* s : {&app->mLitColorSamplers[0].get(), &app->mShadowMapSamplers[0].get(), &app->mBloomSourceSamplers[0].get(),
-                                        &app->mBlurVerticalSamplers[0].get(), &app->mBlurHorizontalSamplers[0].get()}) {
+        for (avk::image_sampler_t* s :
+             {&app->mLitColorSamplers[0].get(), &app->mShadowMapSamplers[0].get(), &app->mBloomSourceSamplers[0].get(),
+              &app->mBlurVerticalSamplers[0].get(), &app->mBlurHorizontalSamplers[0].get()}) {
             const auto& ci = s->get_sampler().create_info();
             EXPECT_EQ(ci.magFilter, vk::Filter::eLinear);
             EXPECT_EQ(ci.minFilter, vk::Filter::eLinear);
@@ -131,15 +137,17 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
         SCOPED_TRACE("msaa " + std::to_string(msaa));
         auto app = make_scene_app({msaa, {320, 180}, 256, 0.0f});
         const auto& pass = app->mGBufferPipeline->get_renderpass();
-        for (auto* p : {&app->mBulbPipeline, &app->mAmbientPipeline, &app->mPointLightPipeline, &app->mSpotlightPipeline,
-                        &app->mLightStencilPipeline})
+        for (auto* p : {&app->mBulbPipeline, &app->mAmbientPipeline, &app->mPointLightPipeline,
+                        &app->mSpotlightPipeline, &app->mLightStencilPipeline})
             EXPECT_EQ(&(*p)->get_renderpass(), &pass);
         const auto& d = pass.desc();
         ASSERT_EQ(d.attachments.size(), 8u);
+        // clang-format off
         const L initial[] = {L::eShaderReadOnlyOptimal, L::eUndefined, L::eUndefined, L::eUndefined,
                              L::eUndefined,             L::eUndefined, L::eUndefined, L::eUndefined};
         const L final[] = {L::eShaderReadOnlyOptimal, L::eShaderReadOnlyOptimal, L::eShaderReadOnlyOptimal, L::eShaderReadOnlyOptimal,
                            L::eShaderReadOnlyOptimal, L::eShaderReadOnlyOptimal, L::eColorAttachmentOptimal, L::eDepthStencilReadOnlyOptimal};
+        // clang-format on
         for (std::size_t k = 0; k < 8; ++k) {
             SCOPED_TRACE("A" + std::to_string(k));
             const auto& a = d.attachments[k];
@@ -178,10 +186,12 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
             EXPECT_TRUE(d.subpasses[1].resolves.empty());
         }
 
-        const vk::AccessFlags reads = A::eIndirectCommandRead | A::eIndexRead | A::eVertexAttributeRead | A::eUniformRead |
-                                      A::eInputAttachmentRead | A::eShaderRead | A::eColorAttachmentRead | A::eColorAttachmentWrite |
+        const vk::AccessFlags reads = A::eIndirectCommandRead | A::eIndexRead | A::eVertexAttributeRead |
+                                      A::eUniformRead | A::eInputAttachmentRead | A::eShaderRead |
+                                      A::eColorAttachmentRead | A::eColorAttachmentWrite |
                                       A::eDepthStencilAttachmentRead | A::eDepthStencilAttachmentWrite |
                                       A::eColorAttachmentReadNoncoherentEXT;
+        // clang-format off
         const std::vector<vk::SubpassDependency> expected{
             {VK_SUBPASS_EXTERNAL, 0, S::eAllCommands, S::eAllGraphics, A::eMemoryWrite, reads, {}},
             {0, 1, S::eColorAttachmentOutput, S::eFragmentShader, A::eColorAttachmentWrite, A::eInputAttachmentRead, {}},
@@ -192,6 +202,7 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
             // Depth of the G-buffer pass before the lighting subpass's depth tests and stencil writes.
             {0, 1, S::eLateFragmentTests, S::eEarlyFragmentTests | S::eLateFragmentTests, A::eDepthStencilAttachmentWrite,
              A::eDepthStencilAttachmentRead | A::eDepthStencilAttachmentWrite, vk::DependencyFlagBits::eByRegion}};
+        // clang-format on
         ASSERT_EQ(d.dependencies.size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) {
             SCOPED_TRACE("dependency " + std::to_string(k + 1));
@@ -209,7 +220,8 @@ TEST(RenderTargets, MainRenderPassHasTheDeclaredSubpassesResolvesAndDependencies
         const auto& blur = app->mBlurVerticalFramebuffers[0]->get_renderpass().desc();
         EXPECT_EQ(blur.attachments[0].initialLayout, L::eUndefined);
         EXPECT_EQ(blur.attachments[0].finalLayout, L::eShaderReadOnlyOptimal);
-        EXPECT_EQ(app->mCompositePipeline->get_renderpass().desc().attachments[0].format, gputest::main_window().swap_chain_format());
+        EXPECT_EQ(app->mCompositePipeline->get_renderpass().desc().attachments[0].format,
+                  gputest::main_window().swap_chain_format());
     }
 }
 
@@ -228,15 +240,17 @@ TEST(RenderTargets, PipelinesLoadTheSingleOrMultisampleShaders)
                          row{4, "shaders/lightMS.frag", "shaders/spotlightMS.frag", "shaders/screenMS.frag"}}) {
         SCOPED_TRACE("msaa " + std::to_string(r.msaa));
         auto app = make_scene_app({r.msaa, {320, 180}, 256, 0.0f});
-        for (auto* p : {&app->mGBufferPipeline, &app->mAmbientPipeline, &app->mPointLightPipeline, &app->mSpotlightPipeline,
-                        &app->mLightStencilPipeline, &app->mBulbPipeline, &app->mBlurVerticalPipeline, &app->mBlurHorizontalPipeline,
-                        &app->mCompositePipeline, &app->mShadowPipeline}) {
+        for (auto* p :
+             {&app->mGBufferPipeline, &app->mAmbientPipeline, &app->mPointLightPipeline, &app->mSpotlightPipeline,
+              &app->mLightStencilPipeline, &app->mBulbPipeline, &app->mBlurVerticalPipeline,
+              &app->mBlurHorizontalPipeline, &app->mCompositePipeline, &app->mShadowPipeline}) {
             EXPECT_TRUE((*p)->handle());
             EXPECT_TRUE((*p)->layout_handle());
         }
         auto fragment = [](avk::graphics_pipeline& p) { return p->shaders().at(1); };
-        const std::pair<avk::graphics_pipeline*, const char*> lit[] = {
-            {&app->mPointLightPipeline, r.light}, {&app->mSpotlightPipeline, r.spot}, {&app->mAmbientPipeline, r.ambient}};
+        const std::pair<avk::graphics_pipeline*, const char*> lit[] = {{&app->mPointLightPipeline, r.light},
+                                                                       {&app->mSpotlightPipeline, r.spot},
+                                                                       {&app->mAmbientPipeline, r.ambient}};
         for (auto& [p, path] : lit) {
             auto f = fragment(*p);
             EXPECT_EQ(f.path, path);
@@ -254,7 +268,8 @@ TEST(RenderTargets, PipelinesLoadTheSingleOrMultisampleShaders)
         EXPECT_EQ(gbuffer.constants[0].id, 0u);
         EXPECT_EQ(gbuffer.constants[0].value, static_cast<std::int32_t>(app->mTextures.size()));
         EXPECT_TRUE(app->mGBufferPipeline->shaders().at(0).constants.empty());
-        for (auto* p : {&app->mBulbPipeline, &app->mLightStencilPipeline, &app->mBlurVerticalPipeline, &app->mCompositePipeline})
+        for (auto* p :
+             {&app->mBulbPipeline, &app->mLightStencilPipeline, &app->mBlurVerticalPipeline, &app->mCompositePipeline})
             for (auto& s : (*p)->shaders()) EXPECT_TRUE(s.constants.empty()) << s.path;
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).stage, vk::ShaderStageFlagBits::eGeometry);
         EXPECT_EQ(app->mShadowPipeline->shaders().at(1).path, "shaders/shadow.geom");
@@ -301,7 +316,8 @@ TEST(RenderTargets, UnsupportedMsaaFallsBackWithAWarning)
         SCOPED_TRACE("msaa " + std::to_string(r.msaa));
         int expected = r.expected;
         const bool valid = r.msaa == 2 || r.msaa == 8;
-        if (valid && (supported & static_cast<vk::SampleCountFlagBits>(r.msaa))) expected = r.msaa;  // a device that can
+        if (valid && (supported & static_cast<vk::SampleCountFlagBits>(r.msaa)))
+            expected = r.msaa;  // a device that can
         testing::internal::CaptureStdout();
         auto app = make_scene_app({r.msaa, {160, 90}, 128, 0.0f});
         const std::string out = testing::internal::GetCapturedStdout();
@@ -309,7 +325,8 @@ TEST(RenderTargets, UnsupportedMsaaFallsBackWithAWarning)
         EXPECT_NE(out.find("Swapchain size 160x90\n"), std::string::npos) << out;
         EXPECT_EQ(app->mMsaaSamples, expected);
         EXPECT_EQ(static_cast<int>(app->mSampleCount), expected);
-        EXPECT_EQ(app->mMainFramebuffers[0]->image_view_at(main_attachment::albedo).get_image().info().samples, static_cast<vk::SampleCountFlagBits>(expected));
+        EXPECT_EQ(app->mMainFramebuffers[0]->image_view_at(main_attachment::albedo).get_image().info().samples,
+                  static_cast<vk::SampleCountFlagBits>(expected));
         if (expected != r.msaa) {
             EXPECT_NE(out.find("WARN: "), std::string::npos) << out;
         }
@@ -327,7 +344,9 @@ TEST(RenderShaders, PathsAreRetriedWithSpvAppended)
     ASSERT_GT(compiled.size(), 5u);
     fs::copy_file("shaders/screen.vert.spv", dir / "only_suffixed.vert.spv");
     fs::copy_file("shaders/screen.vert.spv", dir / "plain.vert");
-    { std::ofstream{dir / "broken.vert"} << "not spir-v"; }
+    {
+        std::ofstream{dir / "broken.vert"} << "not spir-v";
+    }
     fs::copy_file("shaders/screen.vert.spv", dir / "broken.vert.spv");
 
     EXPECT_EQ(avk::load_spirv((dir / "only_suffixed.vert").string()), compiled);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 #include "avk/errors.hpp"
 #include "avk/image.hpp"
 #include "avk/image_readback.hpp"
@@ -21,7 +21,10 @@ namespace {
 constexpr std::uint32_t size = 8;
 const glm::vec4 clearColour{-1.0f, -1.0f, -1.0f, -1.0f};
 
-avk::sync upload() { return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler()); }
+avk::sync upload()
+{
+    return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler());
+}
 
 // An 8x8 float colour target with its render pass, and a pipeline per test shader.
 struct Target {
@@ -32,17 +35,24 @@ struct Target {
     Target()
     {
         avk::renderpass_t::description d;
-        d.attachments.push_back(vk::AttachmentDescription{{}, vk::Format::eR32G32B32A32Sfloat, vk::SampleCountFlagBits::e1,
-                                                          vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
-                                                          vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-                                                          vk::ImageLayout::eUndefined, vk::ImageLayout::eTransferSrcOptimal});
-        d.clearValues.push_back(vk::ClearColorValue{std::array<float, 4>{clearColour.x, clearColour.y, clearColour.z, clearColour.w}});
+        d.attachments.push_back(vk::AttachmentDescription{{},
+                                                          vk::Format::eR32G32B32A32Sfloat,
+                                                          vk::SampleCountFlagBits::e1,
+                                                          vk::AttachmentLoadOp::eClear,
+                                                          vk::AttachmentStoreOp::eStore,
+                                                          vk::AttachmentLoadOp::eDontCare,
+                                                          vk::AttachmentStoreOp::eDontCare,
+                                                          vk::ImageLayout::eUndefined,
+                                                          vk::ImageLayout::eTransferSrcOptimal});
+        d.clearValues.push_back(
+            vk::ClearColorValue{std::array<float, 4>{clearColour.x, clearColour.y, clearColour.z, clearColour.w}});
         avk::renderpass_t::description::subpass s;
         s.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
         d.subpasses.push_back(s);
-        d.dependencies.push_back(vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
-                                                       vk::PipelineStageFlagBits::eTransfer, vk::AccessFlagBits::eColorAttachmentWrite,
-                                                       vk::AccessFlagBits::eTransferRead});
+        d.dependencies.push_back(
+            vk::SubpassDependency{0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
+                                  vk::PipelineStageFlagBits::eTransfer, vk::AccessFlagBits::eColorAttachmentWrite,
+                                  vk::AccessFlagBits::eTransferRead});
         pass = avk::renderpass_t{std::move(d)};
         avk::image_t::config c;
         c.format = vk::Format::eR32G32B32A32Sfloat;
@@ -82,21 +92,33 @@ struct Target {
             bindings.push_back({i, strides[i], vk::VertexInputRate::eVertex});
             attributes.push_back({i, i, strides[i] == 8 ? vk::Format::eR32G32Sfloat : vk::Format::eR32G32B32Sfloat, 0});
         }
-        vk::PipelineVertexInputStateCreateInfo input{{}, static_cast<std::uint32_t>(bindings.size()), bindings.data(),
-                                                     static_cast<std::uint32_t>(attributes.size()), attributes.data()};
+        vk::PipelineVertexInputStateCreateInfo input{{},
+                                                     static_cast<std::uint32_t>(bindings.size()),
+                                                     bindings.data(),
+                                                     static_cast<std::uint32_t>(attributes.size()),
+                                                     attributes.data()};
         vk::PipelineInputAssemblyStateCreateInfo assembly{{}, vk::PrimitiveTopology::eTriangleList};
         vk::Viewport viewport{0, 0, float(size), float(size), 0, 1};
         vk::Rect2D scissor{{0, 0}, {size, size}};
         vk::PipelineViewportStateCreateInfo vp{{}, 1, &viewport, 1, &scissor};
-        vk::PipelineRasterizationStateCreateInfo raster{{}, false, false, vk::PolygonMode::eFill, vk::CullModeFlagBits::eNone,
-                                                        vk::FrontFace::eCounterClockwise, false, 0, 0, 0, 1.0f};
+        vk::PipelineRasterizationStateCreateInfo raster{{},
+                                                        false,
+                                                        false,
+                                                        vk::PolygonMode::eFill,
+                                                        vk::CullModeFlagBits::eNone,
+                                                        vk::FrontFace::eCounterClockwise,
+                                                        false,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        1.0f};
         vk::PipelineMultisampleStateCreateInfo ms{{}, vk::SampleCountFlagBits::e1};
         vk::PipelineColorBlendAttachmentState blend{};
         blend.colorWriteMask = vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
                                vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA;
         vk::PipelineColorBlendStateCreateInfo cb{{}, false, vk::LogicOp::eCopy, 1, &blend};
-        vk::GraphicsPipelineCreateInfo info{{}, 2, stages, &input, &assembly, nullptr, &vp, &raster, &ms, nullptr, &cb,
-                                            nullptr, p->layout, pass->handle(), 0};
+        vk::GraphicsPipelineCreateInfo info{{},  2,       stages, &input,  &assembly, nullptr,        &vp, &raster,
+                                            &ms, nullptr, &cb,    nullptr, p->layout, pass->handle(), 0};
         p->handle = device.createGraphicsPipeline(nullptr, info).value;
         return p;
     }
@@ -134,7 +156,8 @@ MeshData quad(glm::vec2 lo, glm::vec2 hi, std::int32_t materialIndex, bool tange
     m.indices = {0, 1, 2, 0, 2, 3};
     m.materialIndex = materialIndex;
     auto vb = [](auto& data) {
-        auto b = avk::make_vertex_buffer(avk::memory_usage::device, {}, avk::vertex_buffer_meta::create_from_data(data));
+        auto b = avk::make_vertex_buffer(avk::memory_usage::device, {},
+                                         avk::vertex_buffer_meta::create_from_data(data));
         b->fill(data.data(), upload());
         return b;
     };
@@ -142,7 +165,8 @@ MeshData quad(glm::vec2 lo, glm::vec2 hi, std::int32_t materialIndex, bool tange
     m.texCoordBuffer = vb(m.texCoords);
     m.normalBuffer = vb(m.normals);
     if (tangents) m.tangentBuffer = vb(m.tangents);
-    m.indexBuffer = avk::make_index_buffer(avk::memory_usage::device, {}, avk::index_buffer_meta::create_from_data(m.indices));
+    m.indexBuffer = avk::make_index_buffer(avk::memory_usage::device, {},
+                                           avk::index_buffer_meta::create_from_data(m.indices));
     m.indexBuffer->fill(m.indices.data(), upload());
     // Done before the mesh is drawn or dropped (a test may drop it without drawing).
     gputest::finish_gpu_work();
@@ -161,9 +185,8 @@ TEST(SceneDraw, RenderablePushesEveryMeshWithItsMaterialAndTheSharedModelAndEmis
     model.mEmissiveColor = {0.25f, 0.5f, 0.75f, 0.125f};
     model.set_translation({0, 1, 0});  // moves both meshes into the lower half (Vulkan's y points down)
 
-    auto pixels = target.render(*pipeline, [&](avk::command_buffer& cb, vk::PipelineLayout layout) {
-        model.draw(cb, layout, false);
-    });
+    auto pixels = target.render(
+        *pipeline, [&](avk::command_buffer& cb, vk::PipelineLayout layout) { model.draw(cb, layout, false); });
     EXPECT_EQ(at(pixels, 1, 6), glm::vec4(0.25f, 0.5f, 0.75f + 2.0f, 3.0f));
     EXPECT_EQ(at(pixels, 6, 6), glm::vec4(0.25f, 0.5f, 0.75f + 2.0f, 5.0f));
     EXPECT_EQ(at(pixels, 1, 1), clearColour);
@@ -174,9 +197,11 @@ TEST(SceneDraw, RenderableVisibilityAndShadowRules)
 {
     Target target;
     auto pipeline = target.pipeline("scene_mesh.vert", sizeof(MeshPushConstants), {12, 8, 12, 12});
-    struct Case { bool visible, castsShadow, shadowPass, drawn; };
+    struct Case {
+        bool visible, castsShadow, shadowPass, drawn;
+    };
     const Case cases[] = {
-        {true, true, false, true}, {true, true, true, true}, {true, false, false, true},
+        {true, true, false, true},  {true, true, true, true},    {true, false, false, true},
         {true, false, true, false}, {false, true, false, false}, {false, true, true, false},
     };
     for (const Case& c : cases) {
@@ -192,9 +217,8 @@ TEST(SceneDraw, RenderableVisibilityAndShadowRules)
     }
     // Without meshes nothing is recorded, so even an empty handle is never touched.
     Renderable empty{"assets/test.gltf", true};
-    auto pixels = target.render(*pipeline, [&](avk::command_buffer& cb, vk::PipelineLayout layout) {
-        empty.draw(cb, layout, false);
-    });
+    auto pixels = target.render(
+        *pipeline, [&](avk::command_buffer& cb, vk::PipelineLayout layout) { empty.draw(cb, layout, false); });
     EXPECT_EQ(at(pixels, 4, 4), clearColour);
 }
 
@@ -277,9 +301,8 @@ TEST(SceneDraw, LightShowDrawsTheBulbAtEveryActiveLightInItsColour)
 
     Target target;
     auto pipeline = target.pipeline("scene_bulb.vert", sizeof(BulbPushConstants), {12, 8, 12, 12});
-    auto pixels = target.render(*pipeline, [&](avk::command_buffer& cb, vk::PipelineLayout layout) {
-        show.draw(cb, layout);
-    });
+    auto pixels = target.render(*pipeline,
+                                [&](avk::command_buffer& cb, vk::PipelineLayout layout) { show.draw(cb, layout); });
     EXPECT_EQ(at(pixels, 0, 0), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(at(pixels, 7, 7), glm::vec4(0, 0.5f, 0, 1));
     EXPECT_EQ(at(pixels, 7, 0), clearColour);  // inactive

@@ -88,26 +88,31 @@ const std::vector<damage> damages = {
     {"truncated after 25 words", [](const words& w) { return as_bytes(first(w, 25)); }},
     {"truncated to half", [](const words& w) { return as_bytes(first(w, w.size() / 2)); }},
     {"last word missing", [](const words& w) { return as_bytes(first(w, w.size() - 1)); }},
-    {"truncated off a 4-byte boundary", [](const words& w) {
+    {"truncated off a 4-byte boundary",
+     [](const words& w) {
          auto b = as_bytes(w);
          b.resize(b.size() - 3);
          return b;
      }},
     {"garbage words after a valid header", [](const words& w) { return as_bytes(concat(first(w, 5), garbage(64))); }},
-    {"all-ones words after a valid header", [](const words& w) { return as_bytes(concat(first(w, 5), words(64, 0xFFFFFFFFu))); }},
+    {"all-ones words after a valid header",
+     [](const words& w) { return as_bytes(concat(first(w, 5), words(64, 0xFFFFFFFFu))); }},
     {"garbage words after a valid module", [](const words& w) { return as_bytes(concat(w, garbage(16))); }},
-    {"garbage in the middle", [](const words& w) {
+    {"garbage in the middle",
+     [](const words& w) {
          auto d = w;
          const auto g = garbage(8);
          std::copy(g.begin(), g.end(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2));
          return as_bytes(d);
      }},
-    {"absurd id bound", [](const words& w) {
+    {"absurd id bound",
+     [](const words& w) {
          auto d = w;
          d[3] = 0x7FFFFFFFu;
          return as_bytes(d);
      }},
-    {"bad magic", [](const words& w) {
+    {"bad magic",
+     [](const words& w) {
          auto d = w;
          d[0] = 0x07230204u;
          return as_bytes(d);

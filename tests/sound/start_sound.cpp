@@ -1,13 +1,12 @@
 // Starts the sound the way the program's start-up does, plays for a while and releases it.
 // Usage: start_sound MUSIC.mp3 MILLISECONDS [engine-first]
 // With "engine-first" the engine is dropped before the music, whose position is then read once more.
-#include "sound/irrklang.hpp"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include "sound/irrklang.hpp"
 
 int main(int argc, char** argv)
 {
@@ -15,8 +14,8 @@ int main(int argc, char** argv)
         std::fputs("usage: start_sound MUSIC.mp3 MILLISECONDS [engine-first]\n", stderr);
         return 2;
     }
-    irrklang::ISoundEngine* engine =
-        irrklang::createIrrKlangDevice(static_cast<irrklang::E_SOUND_OUTPUT_DRIVER>(0), 0x3D, nullptr, "1.6.0");
+    irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(static_cast<irrklang::E_SOUND_OUTPUT_DRIVER>(0),
+                                                                    0x3D, nullptr, "1.6.0");
     if (engine == nullptr) {
         std::fprintf(stderr, "Could not initilize sound engine!");
         std::exit(-1);

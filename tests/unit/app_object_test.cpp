@@ -5,10 +5,14 @@
 
 TEST(AppObject, SampleCountFollowsTheMsaaSetting)
 {
-    struct row { int msaa; vk::SampleCountFlagBits bit; };
-    const row rows[] = {{1, vk::SampleCountFlagBits::e1}, {2, vk::SampleCountFlagBits::e2}, {4, vk::SampleCountFlagBits::e4},
-                        {8, vk::SampleCountFlagBits::e8}, {0, vk::SampleCountFlagBits{}},   {3, vk::SampleCountFlagBits{}},
-                        {16, vk::SampleCountFlagBits{}}, {-1, vk::SampleCountFlagBits{}}};
+    struct row {
+        int msaa;
+        vk::SampleCountFlagBits bit;
+    };
+    const row rows[] = {{1, vk::SampleCountFlagBits::e1}, {2, vk::SampleCountFlagBits::e2},
+                        {4, vk::SampleCountFlagBits::e4}, {8, vk::SampleCountFlagBits::e8},
+                        {0, vk::SampleCountFlagBits{}},   {3, vk::SampleCountFlagBits{}},
+                        {16, vk::SampleCountFlagBits{}},  {-1, vk::SampleCountFlagBits{}}};
     avk::queue q;
     for (auto r : rows) {
         glimmerhold_app app{q, 0.25f, 1024, r.msaa};

@@ -44,10 +44,10 @@ struct panel_values {
 
 std::ostream& operator<<(std::ostream& o, const panel_values& v)
 {
-    return o << "{ambient " << v.ambient << ", show attachment " << v.showAttachment << ", attachment "
-             << v.attachment << ", single light " << v.singleLight << ", index " << v.singleLightIndex
-             << ", attenuation " << v.attenuation.x << " " << v.attenuation.y << " " << v.attenuation.z
-             << ", intensity " << v.intensity << "}";
+    return o << "{ambient " << v.ambient << ", show attachment " << v.showAttachment << ", attachment " << v.attachment
+             << ", single light " << v.singleLight << ", index " << v.singleLightIndex << ", attenuation "
+             << v.attenuation.x << " " << v.attenuation.y << " " << v.attenuation.z << ", intensity " << v.intensity
+             << "}";
 }
 
 // The application with its light show, and the panel drawn once per UI frame.
@@ -66,7 +66,7 @@ struct panel_fixture {
 
     panel_values values() const
     {
-        return {app.mAmbient, app.mShowGBufferAttachment, app.mGBufferAttachmentIndex, app.mSingleLight,
+        return {app.mAmbient,          app.mShowGBufferAttachment,   app.mGBufferAttachmentIndex, app.mSingleLight,
                 app.mSingleLightIndex, app.mLightShow->mAttenuation, app.mLightShow->mIntensity};
     }
 

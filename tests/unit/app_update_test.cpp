@@ -67,8 +67,12 @@ TEST(AppUpdate, FirstUpdateUsesDeltaZeroAndWritesTheFirstKeyframes)
 
 TEST(AppUpdate, BeatFollowsThePlayPosition)
 {
-    struct row { std::uint32_t ms; float beat; };
-    const row rows[] = {{0, 0.0f}, {125, 0.5f}, {250, 1.0f}, {375, 0.5f}, {500, 0.0f}, {750, 1.0f}, {4294967295u, 0.9221640f}};
+    struct row {
+        std::uint32_t ms;
+        float beat;
+    };
+    const row rows[] = {
+        {0, 0.0f}, {125, 0.5f}, {250, 1.0f}, {375, 0.5f}, {500, 0.0f}, {750, 1.0f}, {4294967295u, 0.9221640f}};
     for (auto r : rows) EXPECT_NEAR(beat_from_play_position(r.ms), r.beat, 1e-5f) << r.ms;
 
     scene_fixture f;
@@ -111,13 +115,13 @@ TEST(AppUpdate, PauseFreezesAnimationsButNotTheFlight)
     f.app.update_frame(0.0);
     f.app.mPaused = true;
     f.music->position = 250;
-    for (int i = 0; i < 60; ++i) f.app.update_frame(0.1);  // 6 s
-    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));   // sky frozen before its move
-    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(0, 0, 0, 1));    // glow kept from beat 0
-    EXPECT_NE(f.app.mCamera->rotation(), glm::quat(1, 0, 0, 0));           // the flight went on
+    for (int i = 0; i < 60; ++i) f.app.update_frame(0.1);                // 6 s
+    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));  // sky frozen before its move
+    EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(0, 0, 0, 1));   // glow kept from beat 0
+    EXPECT_NE(f.app.mCamera->rotation(), glm::quat(1, 0, 0, 0));         // the flight went on
     f.app.mPaused = false;
     f.app.update_frame(0.0);
-    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));   // resumes where it stood
+    EXPECT_EQ(f.app.mSky->translation(), glm::vec3(-1.0f, 0.0f, 0.0f));  // resumes where it stood
     EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
@@ -200,7 +204,10 @@ TEST(AppUpdate, KeysActOncePerPress)
 
 TEST(AppUpdate, TimingLineSplitsMinutesSecondsAndMilliseconds)
 {
-    struct row { std::int64_t nanoseconds; const char* line; };
+    struct row {
+        std::int64_t nanoseconds;
+        const char* line;
+    };
     const row rows[] = {
         {123456789LL, "Time from init to fourth frame: 0 min, 0 sec 123.456789 ms\n"},
         {59999000000LL, "Time from init to fourth frame: 0 min, 59 sec 999.000000 ms\n"},

@@ -37,7 +37,7 @@ TEST(Composition, ExecutionOrderAscendingAndLaterAdditionFirstAmongEquals)
     recorder app{"app", 0}, ui{"ui", 100000}, early{"early", -5};
     gvk::composition loop{nullptr, {&app, &ui, &early}};
     loop.run_one_frame_without_window();
-    std::vector<std::string> expected = {"init early", "init app", "init ui",    "update early", "update app",
+    std::vector<std::string> expected = {"init early", "init app",     "init ui",    "update early", "update app",
                                          "update ui",  "render early", "render app", "render ui"};
     EXPECT_EQ(gCalls, expected);
 
@@ -48,8 +48,8 @@ TEST(Composition, ExecutionOrderAscendingAndLaterAdditionFirstAmongEquals)
     loop.add_element(camera);
     EXPECT_EQ(loop.element_by_type<recorder>(), &early);  // found by type, first in running order
     loop.run_one_frame_without_window();
-    expected = {"init camera", "update early", "update camera", "update app", "update ui",
-                "render early", "render camera", "render app", "render ui"};
+    expected = {"init camera",  "update early",  "update camera", "update app", "update ui",
+                "render early", "render camera", "render app",    "render ui"};
     EXPECT_EQ(gCalls, expected);
 }
 
@@ -68,7 +68,11 @@ TEST(Composition, DisabledElementsAreSkippedAndDestroyedElementsLeave)
     // Destroyed while its loop is current (inside a frame): it leaves the loop at once.
     struct destroyer : gvk::invokee {
         recorder* victim;
-        void update() override { delete victim; victim = nullptr; }
+        void update() override
+        {
+            delete victim;
+            victim = nullptr;
+        }
     } killer;
     killer.victim = b;
     loop.add_element(killer);
@@ -83,9 +87,9 @@ TEST(Composition, APressCountsOnceHoldingAndRepeatDoNot)
     key_watcher w;
     gvk::composition loop{nullptr, {&w}};
     const int h = static_cast<int>(gvk::key_code::h);
-    loop.pending_input().on_key(h, 1);  // press
+    loop.pending_input().on_key(h, 1);    // press
     loop.run_one_frame_without_window();  // events are taken at the end of this frame
-    loop.pending_input().on_key(h, 2);  // key repeat while held
+    loop.pending_input().on_key(h, 2);    // key repeat while held
     loop.run_one_frame_without_window();
     loop.pending_input().on_key(h, 2);
     loop.run_one_frame_without_window();

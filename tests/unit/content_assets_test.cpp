@@ -1,13 +1,6 @@
 // Checks the scene content in assets/ as the program will load it: every model through
 // Assimp with the program's post-processing flags, the textures their materials name,
 // where the models stand, the length of the G-buffer shader's texture array, and the music.
-#include <gtest/gtest.h>
-
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/scene.h>
-#include <mpg123.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +13,11 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+#include <mpg123.h>
 
 // Header-only table of the program (this test does not link the program).
 #include "scene/scene_models.hpp"
@@ -28,7 +26,7 @@ namespace {
 
 const std::string kSourceDir = GLIMMERHOLD_SOURCE_DIR;
 const std::string kShaderDir = GLIMMERHOLD_SHADER_DIR;
-constexpr unsigned kImportFlags = 0x109; // CalcTangentSpace | Triangulate | PreTransformVertices
+constexpr unsigned kImportFlags = 0x109;  // CalcTangentSpace | Triangulate | PreTransformVertices
 
 // The fourteen model loads of the program, in its order (the spotlight file four times).
 std::vector<std::string> model_loads()
@@ -41,10 +39,9 @@ const std::vector<std::string> kModelLoads = model_loads();
 
 // Texture kinds of the material record's slots 0 to 10; slot 11 never takes a file.
 const std::array<aiTextureType, 11> kSlotKinds = {
-    aiTextureType_DIFFUSE,  aiTextureType_SPECULAR,     aiTextureType_AMBIENT,
-    aiTextureType_EMISSIVE, aiTextureType_HEIGHT,       aiTextureType_NORMALS,
-    aiTextureType_SHININESS, aiTextureType_OPACITY,     aiTextureType_DISPLACEMENT,
-    aiTextureType_REFLECTION, aiTextureType_LIGHTMAP};
+    aiTextureType_DIFFUSE,      aiTextureType_SPECULAR,   aiTextureType_AMBIENT,   aiTextureType_EMISSIVE,
+    aiTextureType_HEIGHT,       aiTextureType_NORMALS,    aiTextureType_SHININESS, aiTextureType_OPACITY,
+    aiTextureType_DISPLACEMENT, aiTextureType_REFLECTION, aiTextureType_LIGHTMAP};
 constexpr int kNormalsSlot = 5;
 
 std::string full(const std::string& relative) { return kSourceDir + "/" + relative; }
@@ -66,7 +63,8 @@ struct Model {
 
     explicit Model(const std::string& relative) { scene = importer->ReadFile(full(relative), kImportFlags); }
 
-    std::vector<Triangle> triangles() const {
+    std::vector<Triangle> triangles() const
+    {
         std::vector<Triangle> out;
         for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
             const aiMesh* mesh = scene->mMeshes[m];
@@ -83,7 +81,8 @@ struct Model {
     }
 
     // Axis-aligned bounds of all vertices: {min, max}.
-    std::pair<Vec3, Vec3> bounds() const {
+    std::pair<Vec3, Vec3> bounds() const
+    {
         Vec3 lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
         for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
             const aiMesh* mesh = scene->mMeshes[m];
@@ -98,7 +97,8 @@ struct Model {
 };
 
 // Does the segment from a to b cross the triangle? (Moller-Trumbore.)
-bool segment_hits(Vec3 a, Vec3 b, const Triangle& t) {
+bool segment_hits(Vec3 a, Vec3 b, const Triangle& t)
+{
     Vec3 d = sub(b, a);
     Vec3 e1 = sub(t[1], t[0]), e2 = sub(t[2], t[0]);
     Vec3 p = cross(d, e2);
@@ -114,12 +114,14 @@ bool segment_hits(Vec3 a, Vec3 b, const Triangle& t) {
     return w >= 0 && w <= 1;
 }
 
-bool segment_hits_any(Vec3 a, Vec3 b, const std::vector<Triangle>& tris) {
+bool segment_hits_any(Vec3 a, Vec3 b, const std::vector<Triangle>& tris)
+{
     return std::any_of(tris.begin(), tris.end(), [&](const Triangle& t) { return segment_hits(a, b, t); });
 }
 
 // The door's pose in the scene: turned by `degrees` about +y, then moved to its hinge.
-std::vector<Triangle> placed_door(const std::vector<Triangle>& local, double degrees) {
+std::vector<Triangle> placed_door(const std::vector<Triangle>& local, double degrees)
+{
     const Vec3 hinge{-0.396769, 0.456482, -7.10977};
     double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     std::vector<Triangle> out = local;
@@ -130,7 +132,8 @@ std::vector<Triangle> placed_door(const std::vector<Triangle>& local, double deg
 
 // Reads the length of the sampler array at (set 0, binding 0) from a SPIR-V module (for a length
 // set by a specialization constant, the constant's default).
-std::optional<uint32_t> sampler_array_length(const std::string& spv_path) {
+std::optional<uint32_t> sampler_array_length(const std::string& spv_path)
+{
     std::ifstream in(spv_path, std::ios::binary);
     std::vector<uint32_t> words;
     uint32_t w;
@@ -143,15 +146,20 @@ std::optional<uint32_t> sampler_array_length(const std::string& spv_path) {
         if (count == 0 || i + count > words.size()) return std::nullopt;
         const uint32_t* a = &words[i + 1];
         switch (op) {
-        case 71: // OpDecorate target decoration literal
+        case 71:  // OpDecorate target decoration literal
             if (count >= 4 && a[1] == 34) set_of[a[0]] = a[2];
             if (count >= 4 && a[1] == 33) binding_of[a[0]] = a[2];
             break;
-        case 32: pointee[a[0]] = a[2]; break;                     // OpTypePointer
-        case 28: array_length_id[a[0]] = a[2]; break;             // OpTypeArray
-        case 43:                                                  // OpConstant
-        case 50: if (count >= 4) constant[a[1]] = a[2]; break;    // OpSpecConstant (its default)
-        case 59: pointee[a[1]] = pointee[a[0]]; variables.insert(a[1]); break; // OpVariable
+        case 32: pointee[a[0]] = a[2]; break;          // OpTypePointer
+        case 28: array_length_id[a[0]] = a[2]; break;  // OpTypeArray
+        case 43:                                       // OpConstant
+        case 50:
+            if (count >= 4) constant[a[1]] = a[2];
+            break;  // OpSpecConstant (its default)
+        case 59:
+            pointee[a[1]] = pointee[a[0]];
+            variables.insert(a[1]);
+            break;  // OpVariable
         default: break;
         }
         i += count;
@@ -178,7 +186,8 @@ struct TextureCensus {
     size_t length() const { return (white ? 1 : 0) + (flat_normal ? 1 : 0) + paths.size(); }
 };
 
-TextureCensus census() {
+TextureCensus census()
+{
     TextureCensus c;
     for (const auto& path : kModelLoads) {
         Model model(path);
@@ -188,7 +197,7 @@ TextureCensus census() {
         for (unsigned m = 0; m < model.scene->mNumMeshes; ++m) used.insert(model.scene->mMeshes[m]->mMaterialIndex);
         for (unsigned mi : used) {
             const aiMaterial* mat = model.scene->mMaterials[mi];
-            c.white = true; // slot 11 always takes the white texture
+            c.white = true;  // slot 11 always takes the white texture
             for (int slot = 0; slot < int(kSlotKinds.size()); ++slot) {
                 aiString tex;
                 if (mat->GetTextureCount(kSlotKinds[slot]) == 0 ||
@@ -206,11 +215,12 @@ TextureCensus census() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 // Every file imports with the program's flags into triangles with the four streams the
 // renderer uploads, and every texture a used material names exists.
-TEST(ContentModels, ImportWithProgramFlagsAndNameExistingTextures) {
+TEST(ContentModels, ImportWithProgramFlagsAndNameExistingTextures)
+{
     std::set<std::string> files(kModelLoads.begin(), kModelLoads.end());
     ASSERT_EQ(files.size(), 11u);
     for (const auto& path : files) {
@@ -244,7 +254,8 @@ TEST(ContentModels, ImportWithProgramFlagsAndNameExistingTextures) {
 // textures it loads) exactly as long as the texture list the program builds from the scene's
 // materials; the scene has a normal map and a texture that two models share, so both the normals
 // slot and the load-once rule are exercised.
-TEST(ContentModels, TextureArrayLengthMatchesScene) {
+TEST(ContentModels, TextureArrayLengthMatchesScene)
+{
     TextureCensus c = census();
     EXPECT_TRUE(c.white);
     EXPECT_TRUE(c.flat_normal);
@@ -259,7 +270,8 @@ TEST(ContentModels, TextureArrayLengthMatchesScene) {
 }
 
 // The models stand where the scene's time lines and camera flight expect them.
-TEST(ContentModels, LayoutFitsCameraFlightDoorAndWalls) {
+TEST(ContentModels, LayoutFitsCameraFlightDoorAndWalls)
+{
     Model base("assets/scene_base.gltf"), ceiling("assets/ceiling.gltf"), door("assets/door.gltf");
     Model left("assets/wall_left.gltf"), right("assets/wall_right.gltf"), front("assets/wall_front.gltf"),
         back("assets/wall_back.gltf"), sky("assets/sky.gltf"), speakers("assets/speakers.gltf");
@@ -311,7 +323,8 @@ TEST(ContentModels, LayoutFitsCameraFlightDoorAndWalls) {
 
 // Local frames: the spotlight housing lies behind its lamp (it shines along -z), the bulb
 // is a unit sphere around its origin.
-TEST(ContentModels, SpotlightAndBulbFrames) {
+TEST(ContentModels, SpotlightAndBulbFrames)
+{
     Model spot("assets/spotlight.gltf"), bulb("assets/emissive_sphere.gltf");
     ASSERT_NE(spot.scene, nullptr);
     ASSERT_NE(bulb.scene, nullptr);
@@ -331,7 +344,8 @@ struct DecodedMusic {
     std::vector<float> mono;
 };
 
-std::optional<DecodedMusic> decode_mp3(const std::string& path) {
+std::optional<DecodedMusic> decode_mp3(const std::string& path)
+{
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
     if (!h) return std::nullopt;
     std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> guard(h, [](mpg123_handle* p) {
@@ -360,12 +374,13 @@ std::optional<DecodedMusic> decode_mp3(const std::string& path) {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 // The music decodes to a loop of whole 500 ms beats, at least 110 s long, whose kick sits
 // 250 ms into every period (where the program's beat value peaks) and which joins its end
 // to its start without a jump.
-TEST(ContentMusic, DecodesToLoopWithKickMidPeriod) {
+TEST(ContentMusic, DecodesToLoopWithKickMidPeriod)
+{
     ASSERT_EQ(mpg123_init(), MPG123_OK);
     auto music = decode_mp3(full("assets/bgmusic.mp3"));
     ASSERT_TRUE(music.has_value());
@@ -400,6 +415,7 @@ TEST(ContentMusic, DecodesToLoopWithKickMidPeriod) {
     // Seamless loop: the step from the last sample to the first is no larger than the
     // largest step inside the track's last 10 ms.
     double inner = 0;
-    for (size_t i = s.size() - rate / 100; i + 1 < s.size(); ++i) inner = std::max(inner, double(std::abs(s[i + 1] - s[i])));
+    for (size_t i = s.size() - rate / 100; i + 1 < s.size(); ++i)
+        inner = std::max(inner, double(std::abs(s[i + 1] - s[i])));
     EXPECT_LE(std::abs(s.front() - s.back()), inner + 0.01);
 }

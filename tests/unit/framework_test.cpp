@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 #include "gvk/composition.hpp"
 #include "gvk/quake_camera.hpp"
 #include "gvk/queue_selection.hpp"
@@ -25,6 +25,7 @@ TEST(QueueSelection, VersatilePreferenceAndItsRelaxation)
         std::function<bool(std::uint32_t)> present;
         std::optional<std::uint32_t> expected;
     };
+    // clang-format off
     const row rows[] = {
         {"all three in family 1", {family(F::eTransfer), family(F::eGraphics | F::eCompute | F::eTransfer)}, {}, any, 1u},
         {"graphics+compute preferred over graphics alone", {family(F::eGraphics), family(F::eGraphics | F::eCompute)}, {}, any, 1u},
@@ -36,8 +37,10 @@ TEST(QueueSelection, VersatilePreferenceAndItsRelaxation)
         {"no family can present", {family(F::eGraphics | F::eCompute | F::eTransfer)}, {}, [](std::uint32_t) { return false; }, std::nullopt},
         {"empty family skipped", {family(F::eGraphics | F::eCompute | F::eTransfer, 0), family(F::eGraphics)}, {}, any, 1u},
     };
+    // clang-format on
     for (const auto& r : rows)
-        EXPECT_EQ(gvk::select_queue_family(r.families, r.required, avk::queue_selection_preference::versatile_queue, r.present),
+        EXPECT_EQ(gvk::select_queue_family(r.families, r.required, avk::queue_selection_preference::versatile_queue,
+                                           r.present),
                   r.expected)
             << r.what;
 }
@@ -70,7 +73,10 @@ TEST(QuakeCamera, MovesWithKeysAtItsSpeedsWhileEnabled)
     const int ctrl = static_cast<int>(gvk::key_code::left_control);
     loop.pending_input().on_key(w, 1);
     loop.run_one_frame_without_window();  // W arrives for the next frame
-    struct step { int modifier; float factor; };
+    struct step {
+        int modifier;
+        float factor;
+    };
     for (step s : {step{-1, 1.0f}, step{shift, 6.0f}, step{ctrl, 0.2f}}) {
         if (s.modifier >= 0) loop.pending_input().on_key(s.modifier, 1);
         loop.run_one_frame_without_window();  // modifier becomes visible

@@ -14,7 +14,10 @@
 namespace {
 const std::string fixtures = MODEL_FIXTURES_DIR;
 
-gvk::model load(const std::string& name) { return gvk::import_model_file(fixtures + "/" + name, gvk::model_import_flags); }
+gvk::model load(const std::string& name)
+{
+    return gvk::import_model_file(fixtures + "/" + name, gvk::model_import_flags);
+}
 
 std::size_t mesh_named(const gvk::model_t& m, const std::string& name)
 {
@@ -34,7 +37,8 @@ int count_of(const std::string& text, const std::string& part)
 
 TEST(ModelImport, FilesThatCannotBeImportedGiveTheRuntimeErrorText)
 {
-    for (std::string path : {fixtures + "/does_not_exist.gltf", fixtures + "/broken.gltf", std::string{"no_dir.gltf"}}) {
+    for (std::string path :
+         {fixtures + "/does_not_exist.gltf", fixtures + "/broken.gltf", std::string{"no_dir.gltf"}}) {
         try {
             (void)gvk::import_model_file(path, gvk::model_import_flags);
             ADD_FAILURE() << "expected an error for " << path;
@@ -119,7 +123,12 @@ TEST(MaterialGrouping, EqualityIgnoresOnlyTheDescriptiveSettings)
         {"reserved values", [](gvk::material_config& c) { c.mReservedValues[5] = 1; }, false},
         {"reserved bytes", [](gvk::material_config& c) { c.mReservedBytes[31] = 1; }, false},
         {"texture path", [](gvk::material_config& c) { c.mTexturePaths[3] = "x/other.png"; }, false},
-        {"texture in another slot", [](gvk::material_config& c) { c.mTexturePaths[3].clear(); c.mTexturePaths[4] = "x/emissive.png"; }, false},
+        {"texture in another slot",
+         [](gvk::material_config& c) {
+             c.mTexturePaths[3].clear();
+             c.mTexturePaths[4] = "x/emissive.png";
+         },
+         false},
         {"texture transform", [](gvk::material_config& c) { c.mTextureTransforms[11].x = 0.5f; }, false},
     };
     for (const auto& ch : changes) {
@@ -176,7 +185,8 @@ TEST(MaterialDescription, EmbeddedTexturesComeWithTheirImagesKeyedByTheirModelFi
     EXPECT_EQ(again.mTexturePaths[0], fixtures + "/embedded.gltf/*0");
     EXPECT_EQ(view.mTexturePaths[0], fixtures + "/embedded.glb/*0");
     const char png[] = "\x89PNG";
-    for (const auto* image : {bumpy.mEmbeddedImages[0].get(), bumpy.mEmbeddedImages[5].get(), view.mEmbeddedImages[0].get()}) {
+    for (const auto* image :
+         {bumpy.mEmbeddedImages[0].get(), bumpy.mEmbeddedImages[5].get(), view.mEmbeddedImages[0].get()}) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->height, 0u);
         ASSERT_GT(image->data.size(), 8u);
@@ -200,7 +210,8 @@ TEST(MaterialDescription, EmbeddedTexturesComeWithTheirImagesKeyedByTheirModelFi
 TEST(MaterialDescription, AnEmbeddedTextureTheFileDoesNotHoldGivesTheRuntimeErrorNamingTheModel)
 {
     auto m = load("missing_embedded.gltf");
-    const std::string expected = "Loading embedded texture '*3' of model '" + fixtures + "/missing_embedded.gltf' failed.";
+    const std::string expected = "Loading embedded texture '*3' of model '" + fixtures +
+                                 "/missing_embedded.gltf' failed.";
     try {
         (void)gvk::materials_with_meshes(*m);
         ADD_FAILURE() << "expected an error";
@@ -311,8 +322,7 @@ TEST(StreamReaders, TextureCoordinateChannelsByComponentCount)
     EXPECT_EQ(three[3], glm::vec2(1, 1));
     mesh->mNumUVComponents[0] = 1;
     auto one = m->texture_coordinates_for_mesh(k, 0);
-    for (std::size_t v = 0; v < one.size(); ++v)
-        EXPECT_EQ(one[v], glm::vec2(mesh->mTextureCoords[0][v].x, 0.0f));
+    for (std::size_t v = 0; v < one.size(); ++v) EXPECT_EQ(one[v], glm::vec2(mesh->mTextureCoords[0][v].x, 0.0f));
     EXPECT_EQ(one[2], glm::vec2(1, 0));
     for (unsigned int bad : {0u, 4u}) {
         mesh->mNumUVComponents[0] = bad;
@@ -421,8 +431,16 @@ TEST(MaterialRecord, BytesFollowTheRecordLayout)
     unsigned char bytes[432];
     static_assert(sizeof(r) == sizeof(bytes));
     std::memcpy(bytes, &r, sizeof(bytes));
-    auto f = [&](std::size_t off) { float v; std::memcpy(&v, bytes + off, 4); return v; };
-    auto i32 = [&](std::size_t off) { std::int32_t v; std::memcpy(&v, bytes + off, 4); return v; };
+    auto f = [&](std::size_t off) {
+        float v;
+        std::memcpy(&v, bytes + off, 4);
+        return v;
+    };
+    auto i32 = [&](std::size_t off) {
+        std::int32_t v;
+        std::memcpy(&v, bytes + off, 4);
+        return v;
+    };
     const float colours[7][4] = {{0.1f, 0.2f, 0.3f, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0.4f, 0.5f, 0.6f, 0},
                                  {0, 0, 0, 0},          {0, 0, 0, 0}, {0, 0, 0, 0}};
     for (int k = 0; k < 7; ++k)

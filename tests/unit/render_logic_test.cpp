@@ -44,8 +44,8 @@ TEST(RenderLogic, ShadowMapSizeOutsideTheDeviceLimitsFallsBackToTheDefault)
         std::uint32_t largest;
         int expected;
     };
-    const row rows[] = {{2048, 16384, 2048}, {1, 16384, 1},       {16384, 16384, 16384}, {16385, 16384, 2048},
-                        {0, 16384, 2048},    {-5, 16384, 2048},   {4096, 1024, 1024},    {100000, 16384, 2048}};
+    const row rows[] = {{2048, 16384, 2048}, {1, 16384, 1},     {16384, 16384, 16384}, {16385, 16384, 2048},
+                        {0, 16384, 2048},    {-5, 16384, 2048}, {4096, 1024, 1024},    {100000, 16384, 2048}};
     for (const auto& r : rows) {
         std::string why;
         EXPECT_EQ(choose_shadow_map_size(r.requested, r.largest, why), r.expected) << r.requested;
@@ -61,10 +61,15 @@ TEST(RenderLogic, InternalSubpassSyncRewritesOnlyDependenciesBetweenRealSubpasse
     for (auto& s : proposed) set_internal_subpass_sync(s);
     EXPECT_EQ(proposed[0].to_vulkan(), before[0].to_vulkan());
     EXPECT_EQ(proposed[2].to_vulkan(), before[2].to_vulkan());
-    EXPECT_EQ(proposed[1].to_vulkan(),
-              (vk::SubpassDependency{0, 1, vk::PipelineStageFlagBits::eColorAttachmentOutput, vk::PipelineStageFlagBits::eFragmentShader,
-                                     vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eInputAttachmentRead, {}}));
+    EXPECT_EQ(proposed[1].to_vulkan(), (vk::SubpassDependency{0,
+                                                              1,
+                                                              vk::PipelineStageFlagBits::eColorAttachmentOutput,
+                                                              vk::PipelineStageFlagBits::eFragmentShader,
+                                                              vk::AccessFlagBits::eColorAttachmentWrite,
+                                                              vk::AccessFlagBits::eInputAttachmentRead,
+                                                              {}}));
     // The framework's default between consecutive subpasses, before the rewrite.
     EXPECT_EQ(before[1].source_stages, vk::PipelineStageFlags{vk::PipelineStageFlagBits::eAllGraphics});
-    EXPECT_EQ(before[1].source_access, vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
+    EXPECT_EQ(before[1].source_access,
+              vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 #include "scene/animation.hpp"
 
 namespace {
@@ -45,7 +45,11 @@ TEST(SceneAnimation, StepAdvancesOverReachedAndZeroLengthSegments)
 {
     auto target = std::make_shared<gvk::transform>();
     auto a = line(target, {{0, 0}, {1, 1}, {1, 5}, {2, 6}}, false);
-    struct Case { double time; float x; std::uint32_t segment; };
+    struct Case {
+        double time;
+        float x;
+        std::uint32_t segment;
+    };
     // Absolute times in increasing order: the clock only moves forward.
     const Case cases[] = {
         {0.0, 0.0f, 0}, {0.5, 0.5f, 0}, {0.999, 0.999f, 0},

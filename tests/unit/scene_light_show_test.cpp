@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include "avk/errors.hpp"
 #include "scene/light_show.hpp"
 
@@ -50,7 +50,10 @@ TEST(SceneLightShow, ConstructionBuildsRecordsLightsAndSpeeds)
 
 TEST(SceneLightShow, PhaseBoundariesSelectPathScaleColourAndActivity)
 {
-    struct Case { double time; int phase; };
+    struct Case {
+        double time;
+        int phase;
+    };
     const Case cases[] = {{19.999, 1}, {20.0, 2}, {29.999, 2}, {30.0, 3}, {47.999, 3}, {48.0, 4}};
     for (const Case& c : cases) {
         LightShow show{10, nullptr};
@@ -73,7 +76,10 @@ TEST(SceneLightShow, PhaseBoundariesSelectPathScaleColourAndActivity)
             EXPECT_NEAR(l.translation().z, 3 * std::sin(theta) - 12.0, 1e-5);
         }
         switch (c.phase) {
-        case 1: EXPECT_EQ(l.mColor, glm::vec3(0, 0.5f, 0)); EXPECT_FALSE(l.mActive); break;
+        case 1:
+            EXPECT_EQ(l.mColor, glm::vec3(0, 0.5f, 0));
+            EXPECT_FALSE(l.mActive);
+            break;
         case 2:
             EXPECT_EQ(l.mColor, glm::vec3(0, 0.5f, 0));
             EXPECT_TRUE(l.mActive);

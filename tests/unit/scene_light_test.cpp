@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 #include "scene/light.hpp"
 
 namespace {
@@ -113,8 +113,7 @@ TEST(SceneGpuLight, BytesOfSpotAndPointRecordsUnderIdentity)
 
     for (int e = 0; e < 2; ++e) {
         const unsigned char* g = bytes + 96 * e;
-        for (std::size_t b : {60, 61, 62, 63, 76, 77, 78, 79})
-            EXPECT_EQ(g[b], 0) << "element " << e << " byte " << b;
+        for (std::size_t b : {60, 61, 62, 63, 76, 77, 78, 79}) EXPECT_EQ(g[b], 0) << "element " << e << " byte " << b;
         for (std::size_t b = 84; b < 96; ++b) EXPECT_EQ(g[b], 0) << "element " << e << " byte " << b;
     }
 }
@@ -122,7 +121,8 @@ TEST(SceneGpuLight, BytesOfSpotAndPointRecordsUnderIdentity)
 TEST(SceneGpuLight, MatrixMovesPositionAndTurnsDirectionByInverseTranspose)
 {
     // A non-uniform scale shows the difference between M and inverse(transpose(M)) for directions.
-    glm::mat4 m = glm::translate(glm::mat4{1.0f}, glm::vec3{10, 0, 0}) * glm::scale(glm::mat4{1.0f}, glm::vec3{2, 4, 1});
+    glm::mat4 m = glm::translate(glm::mat4{1.0f}, glm::vec3{10, 0, 0}) *
+                  glm::scale(glm::mat4{1.0f}, glm::vec3{2, 4, 1});
     auto gpu = convert_lights_for_gpu({spot_record()}, 1, m);
     ASSERT_EQ(gpu.size(), 1u);
     EXPECT_EQ(gpu[0].position, glm::vec4(16, 8, -15, 1));

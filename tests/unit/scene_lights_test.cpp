@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 #include "avk/errors.hpp"
 #include "scene/scene_lights.hpp"
 
@@ -9,9 +9,10 @@ namespace {
 
 struct Fixture {
     LightShow show{10, nullptr};
-    std::array<std::shared_ptr<Renderable>, 4> models{
-        std::make_shared<Renderable>("assets/spotlight.gltf", false), std::make_shared<Renderable>("assets/spotlight.gltf", false),
-        std::make_shared<Renderable>("assets/spotlight.gltf", false), std::make_shared<Renderable>("assets/spotlight.gltf", false)};
+    std::array<std::shared_ptr<Renderable>, 4> models{std::make_shared<Renderable>("assets/spotlight.gltf", false),
+                                                      std::make_shared<Renderable>("assets/spotlight.gltf", false),
+                                                      std::make_shared<Renderable>("assets/spotlight.gltf", false),
+                                                      std::make_shared<Renderable>("assets/spotlight.gltf", false)};
     SceneLights lights = build_scene_lights(show, models);
 };
 
@@ -32,11 +33,16 @@ TEST(SceneLights, SeventeenRecordsAndLightsIndexForIndex)
     const SceneLights& s = f.lights;
     ASSERT_EQ(s.records.size(), 17u);
     ASSERT_EQ(s.lights.size(), 17u);
-    struct Row { const char* name; int type; glm::vec3 colour, position; int shadow; };
+    struct Row {
+        const char* name;
+        int type;
+        glm::vec3 colour, position;
+        int shadow;
+    };
     const Row rows[7] = {
-        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, -1}, {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, -1},
+        {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, 0}, -1},   {"p1", 2, {0.3f, 0.3f, 0.3f}, {0, 1, -5}, -1},
         {"p1", 2, {0.5f, 0.5f, 0.5f}, {0, 1, -12}, -1}, {"s1", 3, {1, 0, 0}, {3, 2, -15}, 0},
-        {"s1", 3, {1, 0, 0}, {3, 2, -15}, 1}, {"s2", 3, {1, 0, 0}, {-3, 2, -15}, 2},
+        {"s1", 3, {1, 0, 0}, {3, 2, -15}, 1},           {"s2", 3, {1, 0, 0}, {-3, 2, -15}, 2},
         {"s2", 3, {1, 0, 0}, {-3, 2, -15}, 3},
     };
     for (int i = 0; i < 7; ++i) {
@@ -134,11 +140,14 @@ TEST(SceneLights, SpotlightColourCycle)
     Fixture f;
     auto& colours = *f.lights.animations[0];
     const Light& spot = *f.lights.spotlights[2];
-    struct Case { double time; glm::vec3 colour; };
+    struct Case {
+        double time;
+        glm::vec3 colour;
+    };
     // Absolute times on the looping clock (4 s period).
-    const Case cases[] = {{0.0, {1, 0, 0}}, {0.5, {1, 0, 0}}, {0.95, {0.5f, 0.5f, 0}}, {1.5, {0, 1, 0}},
-                          {2.5, {0, 0, 1}}, {3.5, {1, 0, 1}}, {3.95, {1, 0, 0.5f}}, {4.0, {1, 0, 0}},
-                          {5.5, {0, 1, 0}}};
+    const Case cases[] = {{0.0, {1, 0, 0}},     {0.5, {1, 0, 0}}, {0.95, {0.5f, 0.5f, 0}},
+                          {1.5, {0, 1, 0}},     {2.5, {0, 0, 1}}, {3.5, {1, 0, 1}},
+                          {3.95, {1, 0, 0.5f}}, {4.0, {1, 0, 0}}, {5.5, {0, 1, 0}}};
     double now = 0.0;
     for (const Case& c : cases) {
         colours.animate(c.time - now);
@@ -160,8 +169,11 @@ TEST(SceneLights, SwingsPointTheSpotlightAndItsFixtureAlike)
     const Light& light = *f.lights.spotlights[0];
     const Renderable& fixture = *f.models[0];
     const float h = 0.70710678f;
-    struct Case { double time; glm::vec3 direction; };
-    const Case cases[] = {{0.0, {0, -h, h}}, {0.75, {0, -h, h}}, {1.5, {0, -h, h}}, {2.0, {h, -h, 0}},
+    struct Case {
+        double time;
+        glm::vec3 direction;
+    };
+    const Case cases[] = {{0.0, {0, -h, h}}, {0.75, {0, -h, h}}, {1.5, {0, -h, h}},  {2.0, {h, -h, 0}},
                           {3.0, {h, -h, 0}}, {4.5, {-h, -h, 0}}, {7.0, {0, -h, -h}}, {8.0, {0, -h, h}},
                           {9.0, {0, -h, h}}, {10.5, {h, -h, 0}}};
     double now = 0.0;
@@ -189,9 +201,14 @@ TEST(SceneLights, SwingsTurnAlongTheShorterArcInsideEveryTurn)
     const glm::quat minusZ = glm::angleAxis(0.7853982f, glm::vec3{-1, 0, 0});
     const glm::quat minusX = glm::angleAxis(-1.5707964f, glm::vec3{0, 1, 0}) * plusZ;
     const glm::quat plusX = glm::angleAxis(1.5707964f, glm::vec3{0, 1, 0}) * plusZ;
-    struct Swing { int spotlight; glm::quat held[4]; };  // held from 0, 2, 4 and 6 s; back to the first at 8 s
-    const Swing swings[4] = {{2, {plusZ, minusX, plusX, minusZ}}, {3, {minusZ, minusX, plusX, plusZ}},
-                             {0, {plusZ, plusX, minusX, minusZ}}, {1, {minusZ, plusX, minusX, plusZ}}};
+    struct Swing {
+        int spotlight;
+        glm::quat held[4];
+    };  // held from 0, 2, 4 and 6 s; back to the first at 8 s
+    const Swing swings[4] = {{2, {plusZ, minusX, plusX, minusZ}},
+                             {3, {minusZ, minusX, plusX, plusZ}},
+                             {0, {plusZ, plusX, minusX, minusZ}},
+                             {1, {minusZ, plusX, minusX, plusZ}}};
     // Spherical interpolation along the shorter arc, in double precision. The products of single-precision
     // components are exact in double, and so is their sum here: from -X to +X (3.5 to 4 s) the dot product
     // is exactly 0, so that turn is not flipped.
@@ -223,8 +240,8 @@ TEST(SceneLights, SwingsTurnAlongTheShorterArcInsideEveryTurn)
             const glm::dquat expected = slerp(swings[s].held[turn], swings[s].held[(turn + 1) % 4], t);
             const glm::dvec3 direction = expected * glm::dvec3{0, 0, -1};
             SCOPED_TRACE(testing::Message() << "swing " << s + 1 << " at " << time << " s");
-            for (const gvk::transform* target : {static_cast<const gvk::transform*>(&light),
-                                                 static_cast<const gvk::transform*>(&fixture)}) {
+            for (const gvk::transform* target :
+                 {static_cast<const gvk::transform*>(&light), static_cast<const gvk::transform*>(&fixture)}) {
                 const glm::quat r = target->rotation();
                 EXPECT_NEAR(r.x, expected.x, 1e-5);
                 EXPECT_NEAR(r.y, expected.y, 1e-5);

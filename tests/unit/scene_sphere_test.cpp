@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <cmath>
 #include <map>
 #include <utility>
+#include <gtest/gtest.h>
 #include "scene/light_sphere.hpp"
 
 namespace {
@@ -74,7 +74,10 @@ TEST(SceneSphere, IndexOrderCapsFirstWithWrappingLastColumn)
 
 TEST(SceneSphere, ClosedOutwardWindingForSeveralSizes)
 {
-    struct Size { int segments, rings; std::size_t vertices, indices; };
+    struct Size {
+        int segments, rings;
+        std::size_t vertices, indices;
+    };
     const Size sizes[] = {{3, 2, 5, 18}, {4, 3, 10, 48}, {32, 16, 482, 2880}, {7, 5, 30, 168}};
     for (const Size& size : sizes) {
         MeshData m = sphere(0.5f, size.segments, size.rings);
@@ -101,7 +104,10 @@ TEST(SceneSphere, ClosedOutwardWindingForSeveralSizes)
 
 TEST(SceneSphere, CutOffDistanceFromTheBrightestChannel)
 {
-    struct Case { glm::vec3 colour, attenuation; float d; };
+    struct Case {
+        glm::vec3 colour, attenuation;
+        float d;
+    };
     const Case cases[] = {
         {{1, 0, 0}, {1, 0.1f, 0.01f}, 154.77f},
         {{0.3f, 0.3f, 0.3f}, {1, 0.1f, 0.01f}, 82.21f},
@@ -117,14 +123,17 @@ TEST(SceneSphere, CutOffDistanceFromTheBrightestChannel)
 
 TEST(SceneSphere, LightsWithoutPositiveFiniteCutOffGetFiniteVolumes)
 {
-    struct Case { glm::vec3 colour, attenuation; float d; };
+    struct Case {
+        glm::vec3 colour, attenuation;
+        float d;
+    };
     const Case cases[] = {
-        {{1, 1, 1}, {1, 1, 0}, 255.0f},           // no quadratic term: the linear root
-        {{0, 0, 0}, {1, 0.1f, 0.01f}, 0.0f},      // black: never brighter than 1/256
-        {{0.001f, 0, 0}, {1, 0.1f, 0.01f}, 0.0f}, // below 1/256 at its own position
-        {{1, 1, 1}, {0, 0, 0}, 0.0f},             // no attenuation at all
-        {{1, 1, 1}, {1, 0, 0}, 0.0f},             // constant only
-        {{1, 1, 1}, {1, 1, -1}, 0.0f},            // negative quadratic term
+        {{1, 1, 1}, {1, 1, 0}, 255.0f},            // no quadratic term: the linear root
+        {{0, 0, 0}, {1, 0.1f, 0.01f}, 0.0f},       // black: never brighter than 1/256
+        {{0.001f, 0, 0}, {1, 0.1f, 0.01f}, 0.0f},  // below 1/256 at its own position
+        {{1, 1, 1}, {0, 0, 0}, 0.0f},              // no attenuation at all
+        {{1, 1, 1}, {1, 0, 0}, 0.0f},              // constant only
+        {{1, 1, 1}, {1, 1, -1}, 0.0f},             // negative quadratic term
     };
     for (const Case& c : cases) {
         const float d = light_cut_off_distance(lit(c.colour, c.attenuation));

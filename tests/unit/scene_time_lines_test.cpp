@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 #include "scene/time_lines.hpp"
 
 namespace {
@@ -12,7 +12,8 @@ struct SceneTargets {
     std::shared_ptr<gvk::transform> back = std::make_shared<gvk::transform>();
     std::shared_ptr<gvk::transform> door = std::make_shared<gvk::transform>();
     std::shared_ptr<gvk::transform> sky = std::make_shared<gvk::transform>();
-    std::vector<std::unique_ptr<AnimateableTransform>> lines = make_scene_time_lines(left, right, front, back, door, sky);
+    std::vector<std::unique_ptr<AnimateableTransform>> lines = make_scene_time_lines(left, right, front, back, door,
+                                                                                     sky);
     void step_to(double time)
     {
         for (auto& l : lines) l->animate(time - l->mTime);
@@ -54,11 +55,14 @@ TEST(SceneTimeLines, OrderTargetsLoopAndFirstStep)
 TEST(SceneTimeLines, DoorSwingsOpenOvershootsAndCloses)
 {
     SceneTargets s;
-    struct Case { double time; float degrees; };
+    struct Case {
+        double time;
+        float degrees;
+    };
     // Between 14 s and 48 s the spline still reads the open pose as the previous neighbour and swings
     // the door a few degrees past closed before it rests again.
-    const Case cases[] = {{8.0, 0.0f}, {10.0, 100.0f}, {11.0, 110.5f}, {12.0, 100.0f}, {14.0, 0.0f},
-                          {30.0, -5.65f}, {48.0, 0.0f}, {60.0, 0.0f}};
+    const Case cases[] = {{8.0, 0.0f},  {10.0, 100.0f}, {11.0, 110.5f}, {12.0, 100.0f},
+                          {14.0, 0.0f}, {30.0, -5.65f}, {48.0, 0.0f},   {60.0, 0.0f}};
     for (const Case& c : cases) {
         s.step_to(c.time);
         EXPECT_NEAR(turn_about_y(s.door->rotation()), c.degrees, 0.1f) << "at " << c.time;
@@ -91,25 +95,51 @@ TEST(SceneCameraFlight, KeyframesAsBuiltWithTheirSigns)
     auto flight = make_camera_flight(camera, {3, 2, -15});
     EXPECT_FALSE(flight->mLoop);
     ASSERT_EQ(flight->mKeyframes.size(), 38u);
-    struct Row { double time; float tz; float x, y, z, w; bool smooth; };
+    struct Row {
+        double time;
+        float tz;
+        float x, y, z, w;
+        bool smooth;
+    };
     const Row rows[] = {
-        {0, 0, 0, 0, 0, 1, true}, {1, 0, 0, 0, 0, 1, true},
-        {2, 0, 0, -0.3826835f, 0, 0.9238795f, true}, {3.5, 0, 0, 0.3826835f, 0, 0.9238795f, true},
-        {4.5, 0, 0, 0, 0, 1, true}, {5.5, 0, 0.7071068f, 0, 0, 0.7071068f, true},
-        {7, 0, 0.7071068f, 0, 0, 0.7071068f, true}, {8.5, 0, 0, 0, 0, 1, true}, {8.5, 0, 0, 0, 0, 1, true},
-        {13, -12, 0, 0, 0, 1, true}, {15, -12, -0.092296f, 0.7010574f, 0.092296f, 0.7010574f, true},
+        {0, 0, 0, 0, 0, 1, true},
+        {1, 0, 0, 0, 0, 1, true},
+        {2, 0, 0, -0.3826835f, 0, 0.9238795f, true},
+        {3.5, 0, 0, 0.3826835f, 0, 0.9238795f, true},
+        {4.5, 0, 0, 0, 0, 1, true},
+        {5.5, 0, 0.7071068f, 0, 0, 0.7071068f, true},
+        {7, 0, 0.7071068f, 0, 0, 0.7071068f, true},
+        {8.5, 0, 0, 0, 0, 1, true},
+        {8.5, 0, 0, 0, 0, 1, true},
+        {13, -12, 0, 0, 0, 1, true},
+        {15, -12, -0.092296f, 0.7010574f, 0.092296f, 0.7010574f, true},
         {20, -12, -0.092296f, -0.7010574f, -0.092296f, 0.7010574f, true},
-        {23, -12, 0, -1, 0, -4.4e-8f, true}, {25, -12, -1.1e-8f, -0.9659258f, -0.258819f, -4.2e-8f, true},
-        {27, -12, 0, -1, 0, -4.4e-8f, true}, {40, -12, 0, 8.7e-8f, 0, -1, true},
+        {23, -12, 0, -1, 0, -4.4e-8f, true},
+        {25, -12, -1.1e-8f, -0.9659258f, -0.258819f, -4.2e-8f, true},
+        {27, -12, 0, -1, 0, -4.4e-8f, true},
+        {40, -12, 0, 8.7e-8f, 0, -1, true},
         {43, -12, -0.0541591f, 0.3820254f, -0.0224334f, -0.9222907f, true},
         {48, -12, -0.0541591f, 0.3820254f, -0.0224334f, -0.9222907f, true},
-        {49, -12, 0, -0.7071067f, 0, -0.7071068f, true}, {51, -12, 0, 0.7071068f, 0, -0.7071067f, true},
-        {53, -12, 0, 1, 0, 1.3e-7f, false}, {58, -12, 0, -8.7e-8f, 0, -1, false}, {58, -12, 0, 0, 0, 1, false},
-        {63, -12, 0, 1, 0, -4.4e-8f, false}, {68, -12, 0, -8.7e-8f, 0, -1, false}, {68, -12, 0, 0, 0, 1, false},
-        {73, -12, 0, 1, 0, -4.4e-8f, false}, {78, -12, 0, -8.7e-8f, 0, -1, false}, {78, -12, 0, 0, 0, 1, false},
-        {83, -12, 0, 1, 0, -4.4e-8f, false}, {88, -12, 0, -8.7e-8f, 0, -1, false}, {88, -12, 0, 0, 0, 1, false},
-        {93, -12, 0, 1, 0, -4.4e-8f, false}, {98, -12, 0, -8.7e-8f, 0, -1, false}, {98, -12, 0, 0, 0, 1, false},
-        {103, -12, 0, 1, 0, -4.4e-8f, false}, {108, -12, 0, -8.7e-8f, 0, -1, false}, {108, -12, 0, 0, 0, 1, false},
+        {49, -12, 0, -0.7071067f, 0, -0.7071068f, true},
+        {51, -12, 0, 0.7071068f, 0, -0.7071067f, true},
+        {53, -12, 0, 1, 0, 1.3e-7f, false},
+        {58, -12, 0, -8.7e-8f, 0, -1, false},
+        {58, -12, 0, 0, 0, 1, false},
+        {63, -12, 0, 1, 0, -4.4e-8f, false},
+        {68, -12, 0, -8.7e-8f, 0, -1, false},
+        {68, -12, 0, 0, 0, 1, false},
+        {73, -12, 0, 1, 0, -4.4e-8f, false},
+        {78, -12, 0, -8.7e-8f, 0, -1, false},
+        {78, -12, 0, 0, 0, 1, false},
+        {83, -12, 0, 1, 0, -4.4e-8f, false},
+        {88, -12, 0, -8.7e-8f, 0, -1, false},
+        {88, -12, 0, 0, 0, 1, false},
+        {93, -12, 0, 1, 0, -4.4e-8f, false},
+        {98, -12, 0, -8.7e-8f, 0, -1, false},
+        {98, -12, 0, 0, 0, 1, false},
+        {103, -12, 0, 1, 0, -4.4e-8f, false},
+        {108, -12, 0, -8.7e-8f, 0, -1, false},
+        {108, -12, 0, 0, 0, 1, false},
     };
     for (std::size_t i = 0; i < 38; ++i) {
         const TransformKeyframe& k = flight->mKeyframes[i];

@@ -44,7 +44,8 @@ TEST(Settings, TableOfFiles)
         {"twice_last_wins", "[Screen]\nwidth=800\nwidth=640\n", 640, 900, false, 2048, 0.0f, 1, ""},
         {"comments", "; width=1\n# [Screen]\n[Screen]\n;height=2\nheight=700\n", 1600, 700, false, 2048, 0.0f, 1, ""},
         {"hex_is_zero", "[Shadows]\nsize=0x10\n", 1600, 900, false, 0, 0.0f, 1, ""},
-        {"all_keys", "[Screen]\nwidth=1920\nheight=1080\nfullscreen=true\n[Shadows]\nsize=1024\n[Shading]\nambient=0.25\nmsaa=4\n",
+        {"all_keys",
+         "[Screen]\nwidth=1920\nheight=1080\nfullscreen=true\n[Shadows]\nsize=1024\n[Shading]\nambient=0.25\nmsaa=4\n",
          1920, 1080, true, 1024, 0.25f, 4, ""},
         {"float_forms", "[Shading]\nambient= -1.5e-1xyz\n", 1600, 900, false, 2048, -0.15f, 1, ""},
         {"negative_int", "[Screen]\nwidth=-5\n", -5, 900, false, 2048, 0.0f, 1, ""},
@@ -84,9 +85,13 @@ TEST(Settings, MissingFileWritesErrorLineAndKeepsDefaults)
 
 TEST(Settings, DecimalConversions)
 {
-    struct int_case { const char* text; bool ok; int value; };
-    const int_case ints[] = {{"  42", true, 42}, {"+7", true, 7}, {"-3x", true, -3}, {"0x10", true, 0},
-                             {"", false, 0},    {"x1", false, 0}, {"2147483648", false, 0}, {"\t\n12", true, 12}};
+    struct int_case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const int_case ints[] = {{"  42", true, 42}, {"+7", true, 7},  {"-3x", true, -3},        {"0x10", true, 0},
+                             {"", false, 0},     {"x1", false, 0}, {"2147483648", false, 0}, {"\t\n12", true, 12}};
     for (auto& c : ints) {
         int v = 0;
         EXPECT_EQ(parse_decimal_int(c.text, v), c.ok) << c.text;
@@ -94,9 +99,13 @@ TEST(Settings, DecimalConversions)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    struct float_case { const char* text; bool ok; float value; };
+    struct float_case {
+        const char* text;
+        bool ok;
+        float value;
+    };
     const float_case floats[] = {{"2.5", true, 2.5f}, {" -.5", true, -0.5f}, {"1e2", true, 100.0f},
-                                 {"+3.", true, 3.0f}, {"inf", false, 0},   {"nan", false, 0},
+                                 {"+3.", true, 3.0f}, {"inf", false, 0},     {"nan", false, 0},
                                  {".", false, 0},     {"7abc", true, 7.0f}};
     for (auto& c : floats) {
         float v = 0;

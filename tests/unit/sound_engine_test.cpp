@@ -1,11 +1,5 @@
 // The sound engine against OpenAL Soft's wave writer: every engine of this process writes what it
 // plays into one capture file of its own temporary folder, read back once the engine is deleted.
-#include "sound/irrklang.hpp"
-#include "sound/mp3_decoder.hpp"
-
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +14,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include "sound/irrklang.hpp"
+#include "sound/mp3_decoder.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -84,7 +82,8 @@ capture read_capture()
     std::ifstream in(capture_file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     capture result;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         ADD_FAILURE() << "capture is not a RIFF/WAVE file (" << bytes.size() << " bytes)";
         return result;
     }
@@ -182,7 +181,8 @@ std::vector<double> click_times_ms(const irrklang::mono_pcm& pcm)
     std::vector<double> result;
     std::size_t last = 0;
     for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
-        if (std::abs(pcm.samples[i]) >= 8000 && (result.empty() || i - last > static_cast<std::size_t>(pcm.sample_rate / 10))) {
+        if (std::abs(pcm.samples[i]) >= 8000 &&
+            (result.empty() || i - last > static_cast<std::size_t>(pcm.sample_rate / 10))) {
             result.push_back(1000.0 * static_cast<double>(i) / static_cast<double>(pcm.sample_rate));
             last = i;
         }
@@ -261,12 +261,8 @@ TEST(SoundEngine, CreationChecksDriverVersionAndDevice)
         bool opens;
     };
     const row rows[] = {
-        {0, nullptr, "1.6.0", true},
-        {0, "Wave File Writer", "1.6.0", true},
-        {0, "no such device", "1.6.0", false},
-        {0, nullptr, "1.5.0", false},
-        {0, nullptr, nullptr, false},
-        {3, nullptr, "1.6.0", false},
+        {0, nullptr, "1.6.0", true},  {0, "Wave File Writer", "1.6.0", true}, {0, "no such device", "1.6.0", false},
+        {0, nullptr, "1.5.0", false}, {0, nullptr, nullptr, false},           {3, nullptr, "1.6.0", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("driver ") + std::to_string(r.driver) + ", device " + (r.device ? r.device : "null") +
@@ -356,7 +352,8 @@ TEST(SoundEngine, PlayPositionFollowsRealTimeAndWrapsWithTheLoop)
         int wraps = 0;
         while (std::chrono::steady_clock::now() - start < 2600ms) {
             const std::uint32_t p = music->play_position_ms();
-            const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double elapsed =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             ASSERT_LT(p, track_ms);
             if (p < previous) {
                 ++wraps;
@@ -437,7 +434,8 @@ TEST(SoundEngine, DamagedMusicStillPlaysWithItsBeat)
         const auto start = std::chrono::steady_clock::now();
         sleep_ms(800);
         const std::uint32_t position = music->play_position_ms();
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(position, 400u);
         EXPECT_LT(position, elapsed + 80.0);
         music->drop();
@@ -470,7 +468,8 @@ TEST(SoundEngine, UnplayableFileGivesNullAndWritesNothing)
     }
     irrklang::ISoundEngine* engine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, 0x3D);
     ASSERT_NE(engine, nullptr);
-    for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3", "folder.mp3", "cut.mp3", "ruined.mp3", "noise.mp3"}) {
+    for (const char* name :
+         {"missing.mp3", "empty.mp3", "text.mp3", "folder.mp3", "cut.mp3", "ruined.mp3", "noise.mp3"}) {
         SCOPED_TRACE(name);
         const std::string path = (dir / name).string();
         testing::internal::CaptureStdout();

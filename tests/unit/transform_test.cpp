@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 #include "gvk/transform.hpp"
 
 TEST(Transform, LocalMatrixIsTranslationRotationScale)

@@ -6,9 +6,9 @@
 #include "avk/sync.hpp"
 #include "gvk/composition.hpp"
 #include "gvk/context_vulkan.hpp"
+#include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/log.hpp"
-#include "gvk/errors.hpp"
 #include "scene/load_models.hpp"
 #include "scene/scene_lights.hpp"
 #include "scene/scene_models.hpp"
@@ -61,8 +61,8 @@ std::string startup_timing_line(std::int64_t d)
 }
 
 glimmerhold_app::glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa)
-    : gvk::invokee{}, mMsaaSamples{msaa}, mSampleCount{sample_count_for_msaa(msaa)}, mShadowMapSize{shadowMapSize},
-      mAmbient{ambient}, mQueue{&queue}
+    : gvk::invokee{}, mMsaaSamples{msaa}, mSampleCount{sample_count_for_msaa(msaa)},
+      mShadowMapSize{shadowMapSize}, mAmbient{ambient}, mQueue{&queue}
 {
 }
 
@@ -147,19 +147,20 @@ void glimmerhold_app::upload_scene()
     // The light volume.
     mLightSphere = std::make_unique<LightSphere>(lightVolumeRadius, 32, 16, uploadSync);
     // Camera uniform buffer in host-visible memory, written by every frame.
-    mCameraBuffer = avk::make_uniform_buffer(avk::memory_usage::host_visible, {},
-                                             avk::uniform_buffer_meta::create_from_element_size(sizeof(CameraUniforms), 1));
+    mCameraBuffer = avk::make_uniform_buffer(
+        avk::memory_usage::host_visible, {},
+        avk::uniform_buffer_meta::create_from_element_size(sizeof(CameraUniforms), 1));
     // Blur parameters in device-local memory, written once through a staging copy.
-    mBlurParamsBuffer = avk::make_uniform_buffer(avk::memory_usage::device, {},
-                                                 avk::uniform_buffer_meta::create_from_element_size(sizeof(BlurParams), 1));
+    mBlurParamsBuffer = avk::make_uniform_buffer(
+        avk::memory_usage::device, {}, avk::uniform_buffer_meta::create_from_element_size(sizeof(BlurParams), 1));
     mBlurParamsBuffer->fill(&mBlurParams, uploadSync());
     setup_light_buffers();
 }
 
 void glimmerhold_app::setup_light_buffers()
 {
-    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights, mShadowMatrices,
-                       mLightBuffers, mShadowMatrixBuffers);
+    make_light_buffers(gvk::framework_context().main_window()->number_of_frames_in_flight(), mGpuLights,
+                       mShadowMatrices, mLightBuffers, mShadowMatrixBuffers);
 }
 
 void glimmerhold_app::load_models()
@@ -193,7 +194,8 @@ void glimmerhold_app::hook_up_loop_and_sound()
     // The flight runs from the first frame.
     mCameraPathActive = true;
     // Sound engine with the default option set.
-    mSoundEngine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, irrklang::option::defaults, nullptr, "1.6.0");
+    mSoundEngine = irrklang::createIrrKlangDevice(irrklang::automatic_driver, irrklang::option::defaults, nullptr,
+                                                  "1.6.0");
     if (!mSoundEngine) {
         std::fputs("Could not initilize sound engine!", stderr);
         // The process ends here, without unwinding: the operating system takes back the window and
@@ -202,7 +204,8 @@ void glimmerhold_app::hook_up_loop_and_sound()
         std::quick_exit(-1);
     }
     // The music, looped, from the loudspeakers' place.
-    mMusic = mSoundEngine->play_3d("assets/bgmusic.mp3", irrklang::vec3{0.0f, 1.5f, -12.0f}, true, false, true, 0, false);
+    mMusic = mSoundEngine->play_3d("assets/bgmusic.mp3", irrklang::vec3{0.0f, 1.5f, -12.0f}, true, false, true, 0,
+                                   false);
 }
 
 void glimmerhold_app::update()
@@ -237,8 +240,8 @@ void glimmerhold_app::update_frame(double frameDelta)
         }
     }
     // Beat from the music's play position; without music, from the run time at the same tempo.
-    const std::uint32_t positionMs =
-        mMusic ? mMusic->play_position_ms() : static_cast<std::uint32_t>(std::fmod(mTotalTime * 1000.0, 4294967296.0));
+    const std::uint32_t positionMs = mMusic ? mMusic->play_position_ms()
+                                            : static_cast<std::uint32_t>(std::fmod(mTotalTime * 1000.0, 4294967296.0));
     const float beat = beat_from_play_position(positionMs);
     // Light show and animations, unless paused.
     if (!mPaused) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
-#include "scene/animation.hpp"
 #include "avk/attachment.hpp"
 #include "avk/buffer.hpp"
 #include "avk/command_buffer.hpp"
@@ -16,14 +15,15 @@
 #include "avk/image.hpp"
 #include "avk/queue.hpp"
 #include "avk/renderpass.hpp"
-#include "render/frame_data.hpp"
 #include "gvk/invokee.hpp"
 #include "gvk/quake_camera.hpp"
-#include "sound/irrklang.hpp"
+#include "render/frame_data.hpp"
+#include "scene/animation.hpp"
 #include "scene/light.hpp"
 #include "scene/light_show.hpp"
 #include "scene/light_sphere.hpp"
 #include "scene/renderable.hpp"
+#include "sound/irrklang.hpp"
 
 // Sample-count bit for an msaa setting of 1, 2, 4 or 8; no bit (0) for any other value.
 vk::SampleCountFlagBits sample_count_for_msaa(int msaa);

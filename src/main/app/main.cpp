@@ -1,13 +1,13 @@
 // Program entry: reads the settings, opens the window, requests the queue, and runs the main loop
 // with the application object and the UI manager.
 #include <iostream>
-#include "avk/errors.hpp"
 #include "app/glimmerhold_app.hpp"
+#include "app/settings.hpp"
+#include "avk/errors.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/main_window.hpp"
 #include "gvk/run_application.hpp"
-#include "app/settings.hpp"
 
 int main(int, char**, char**)
 {

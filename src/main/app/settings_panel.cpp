@@ -1,6 +1,6 @@
 // The settings panel, drawn by the UI pass while it is shown (F2).
-#include "app/glimmerhold_app.hpp"
 #include <imgui.h>
+#include "app/glimmerhold_app.hpp"
 
 void glimmerhold_app::draw_settings_panel()
 {

@@ -2,9 +2,9 @@
 // two-subpass deferred pass and either the attachment view or bloom and composite.
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include "app/glimmerhold_app.hpp"
 #include "avk/blit.hpp"
 #include "avk/command_buffer.hpp"
-#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "render/render_bindings.hpp"
 #include "render/render_targets.hpp"
@@ -31,16 +31,18 @@ glm::mat4 shadow_projection(float innerAngle)
 void stencil_barrier(avk::command_buffer_t& cb, const avk::image_t& depthStencil)
 {
     const auto& info = depthStencil.info();
-    vk::ImageMemoryBarrier barrier{vk::AccessFlagBits::eDepthStencilAttachmentWrite,
-                                   vk::AccessFlagBits::eDepthStencilAttachmentRead,
-                                   vk::ImageLayout::eDepthStencilAttachmentOptimal,
-                                   vk::ImageLayout::eDepthStencilAttachmentOptimal,
-                                   VK_QUEUE_FAMILY_IGNORED,
-                                   VK_QUEUE_FAMILY_IGNORED,
-                                   depthStencil.handle(),
-                                   vk::ImageSubresourceRange{depthStencil.aspects(), 0, info.mipLevels, 0, info.layers}};
-    cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eLateFragmentTests, vk::PipelineStageFlagBits::eEarlyFragmentTests,
-                                vk::DependencyFlagBits::eByRegion, nullptr, nullptr, barrier);
+    vk::ImageMemoryBarrier barrier{
+        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+        vk::AccessFlagBits::eDepthStencilAttachmentRead,
+        vk::ImageLayout::eDepthStencilAttachmentOptimal,
+        vk::ImageLayout::eDepthStencilAttachmentOptimal,
+        VK_QUEUE_FAMILY_IGNORED,
+        VK_QUEUE_FAMILY_IGNORED,
+        depthStencil.handle(),
+        vk::ImageSubresourceRange{depthStencil.aspects(), 0, info.mipLevels, 0, info.layers}};
+    cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eLateFragmentTests,
+                                vk::PipelineStageFlagBits::eEarlyFragmentTests, vk::DependencyFlagBits::eByRegion,
+                                nullptr, nullptr, barrier);
 }
 
 void bind_with_sets(avk::command_buffer_t& cb, avk::descriptor_cache& cache, const avk::graphics_pipeline& pipeline,
@@ -60,7 +62,8 @@ void glimmerhold_app::render()
     write_frame_data(i);
 
     // The frame's command buffer.
-    auto& pool = gvk::framework_context().command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient);
+    auto& pool = gvk::framework_context().command_pool_for(mQueue->family_index(),
+                                                           vk::CommandPoolCreateFlagBits::eTransient);
     avk::command_buffer cmd = pool.new_command_buffer(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
     cmd.enable_shared_ownership();
     cmd->begin_recording();
@@ -114,7 +117,8 @@ void glimmerhold_app::write_frame_data(std::size_t i)
     write_gpu_lights(mLightRecords, n, glm::mat4{1.0f}, gpuLights);
     mGpuLights = std::move(gpuLights);
     auto upload = [&] {
-        return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {}, avk::global_barrier_after_operation);
+        return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {},
+                                       avk::global_barrier_after_operation);
     };
     (void)mLightBuffers[i]->fill(mGpuLights.data(), upload());
     (void)mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
@@ -171,7 +175,9 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
     // results are copied into the resolved attachments instead.
     cb.end_render_pass();
     namespace A = main_attachment;
-    auto image = [&](std::uint32_t attachment) -> avk::image_t& { return mainFramebuffer.image_view_at(attachment).get_image(); };
+    auto image = [&](std::uint32_t attachment) -> avk::image_t& {
+        return mainFramebuffer.image_view_at(attachment).get_image();
+    };
     if (image(A::lighting).info().samples == vk::SampleCountFlagBits::e1) {
         (void)avk::copy_whole_image(image(A::lighting), image(A::litColor),
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
@@ -189,7 +195,8 @@ void glimmerhold_app::record_output(avk::command_buffer& cmd, std::size_t i)
     avk::image_t& backImage = backBuffer.image_view_at(0).get_image();
     const bool showAttachment = mShowGBufferAttachment && mGBufferAttachmentIndex >= 0 &&
                                 static_cast<std::size_t>(mGBufferAttachmentIndex) < mainFramebuffer.views().size() &&
-                                avk::can_blit(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage);
+                                avk::can_blit(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(),
+                                              backImage);
     if (showAttachment) {
         (void)avk::blit_whole_image(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage,
                                     avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
@@ -197,7 +204,8 @@ void glimmerhold_app::record_output(avk::command_buffer& cmd, std::size_t i)
     }
     // Bloom: the bright colour at half size, blurred vertically and horizontally, then the composite.
     (void)avk::blit_whole_image(mainFramebuffer.image_view_at(main_attachment::brightResolved).get_image(),
-                                mBloomSourceSamplers[i]->get_image_view().get_image(), avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+                                mBloomSourceSamplers[i]->get_image_view().get_image(),
+                                avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
 
     avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
     cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);

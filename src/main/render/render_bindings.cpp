@@ -30,22 +30,28 @@ std::vector<avk::binding_record> gbuffer(glimmerhold_app& app)
             avk::descriptor_binding(1, 0, *app.mMaterialBuffer, all)};
 }
 
-std::vector<avk::binding_record> bulb(glimmerhold_app& app) { return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all)}; }
+std::vector<avk::binding_record> bulb(glimmerhold_app& app)
+{
+    return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all)};
+}
 
 std::vector<avk::binding_record> ambient(glimmerhold_app& app, std::size_t i)
 {
-    return {input(app, i, 0, A::albedo), input(app, i, 1, A::position), input(app, i, 2, A::normal), input(app, i, 3, A::bright)};
+    return {input(app, i, 0, A::albedo), input(app, i, 1, A::position), input(app, i, 2, A::normal),
+            input(app, i, 3, A::bright)};
 }
 
 std::vector<avk::binding_record> light_stencil(glimmerhold_app& app, std::size_t i)
 {
-    return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all), avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all)};
+    return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all),
+            avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all)};
 }
 
 std::vector<avk::binding_record> point_light(glimmerhold_app& app, std::size_t i)
 {
-    return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all), avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all),
-            input(app, i, 0, A::albedo), input(app, i, 1, A::position), input(app, i, 2, A::normal)};
+    return {avk::descriptor_binding(0, 1, *app.mCameraBuffer, all),
+            avk::descriptor_binding(1, 0, *app.mLightBuffers.at(i), all), input(app, i, 0, A::albedo),
+            input(app, i, 1, A::position), input(app, i, 2, A::normal)};
 }
 
 std::vector<avk::binding_record> spotlight(glimmerhold_app& app, std::size_t i)
@@ -61,12 +67,14 @@ std::vector<avk::binding_record> spotlight(glimmerhold_app& app, std::size_t i)
 
 std::vector<avk::binding_record> blur_vertical(glimmerhold_app& app, std::size_t i)
 {
-    return {avk::descriptor_binding(0, 0, *app.mBlurParamsBuffer, all), avk::descriptor_binding(0, 1, *app.mBloomSourceSamplers.at(i), fragment)};
+    return {avk::descriptor_binding(0, 0, *app.mBlurParamsBuffer, all),
+            avk::descriptor_binding(0, 1, *app.mBloomSourceSamplers.at(i), fragment)};
 }
 
 std::vector<avk::binding_record> blur_horizontal(glimmerhold_app& app, std::size_t i)
 {
-    return {avk::descriptor_binding(0, 0, *app.mBlurParamsBuffer, all), avk::descriptor_binding(0, 1, *app.mBlurVerticalSamplers.at(i), fragment)};
+    return {avk::descriptor_binding(0, 0, *app.mBlurParamsBuffer, all),
+            avk::descriptor_binding(0, 1, *app.mBlurVerticalSamplers.at(i), fragment)};
 }
 
 std::vector<avk::binding_record> composite(glimmerhold_app& app, std::size_t i)

@@ -1,19 +1,22 @@
 // Render targets, render passes and graphics pipelines of the deferred renderer.
-#include <cmath>
+#include "render/render_targets.hpp"
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include "app/glimmerhold_app.hpp"
 #include "avk/attachment.hpp"
 #include "avk/graphics_pipeline.hpp"
 #include "avk/log.hpp"
 #include "avk/root.hpp"
-#include "app/glimmerhold_app.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "render/render_bindings.hpp"
-#include "render/render_targets.hpp"
 
 vk::Extent2D half_extent(vk::Extent2D extent) { return vk::Extent2D{extent.width >> 1u, extent.height >> 1u}; }
 
-void add_stencil_aspect(avk::image_view_t& view) { view.create_info().subresourceRange.aspectMask |= vk::ImageAspectFlagBits::eStencil; }
+void add_stencil_aspect(avk::image_view_t& view)
+{
+    view.create_info().subresourceRange.aspectMask |= vk::ImageAspectFlagBits::eStencil;
+}
 
 void enable_depth_compare(avk::sampler_t& sampler)
 {
@@ -32,11 +35,10 @@ void set_internal_subpass_sync(avk::renderpass_sync& sync)
 
 void add_stencil_self_dependency(avk::renderpass_t& pass)
 {
-    pass.dependencies().push_back(vk::SubpassDependency{1, 1, vk::PipelineStageFlagBits::eLateFragmentTests,
-                                                        vk::PipelineStageFlagBits::eEarlyFragmentTests,
-                                                        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
-                                                        vk::AccessFlagBits::eDepthStencilAttachmentRead,
-                                                        vk::DependencyFlagBits::eByRegion});
+    pass.dependencies().push_back(vk::SubpassDependency{
+        1, 1, vk::PipelineStageFlagBits::eLateFragmentTests, vk::PipelineStageFlagBits::eEarlyFragmentTests,
+        vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eDepthStencilAttachmentRead,
+        vk::DependencyFlagBits::eByRegion});
 }
 
 void add_depth_order_dependency(avk::renderpass_t& pass)
@@ -65,7 +67,8 @@ int choose_msaa(int requested, vk::SampleCountFlags supported, std::string& why)
     std::string list;
     for (int c : {1, 2, 4, 8})
         if (is_supported(c)) list += (list.empty() ? "" : ", ") + std::to_string(c);
-    why = valid ? "The device cannot render " + std::to_string(requested) + " samples per pixel (it supports " + list + ")"
+    why = valid ? "The device cannot render " + std::to_string(requested) + " samples per pixel (it supports " + list +
+                      ")"
                 : "The msaa setting " + std::to_string(requested) + " is not one of 1, 2, 4 or 8";
     why += "; using msaa " + std::to_string(chosen) + " instead.";
     return chosen;
@@ -84,19 +87,21 @@ vk::SampleCountFlags supported_target_sample_counts()
 {
     auto pd = avk::current_root().physical_device();
     const auto& limits = pd.getProperties().limits;
-    vk::SampleCountFlags counts =
-        limits.framebufferColorSampleCounts & limits.framebufferDepthSampleCounts & limits.framebufferStencilSampleCounts;
+    vk::SampleCountFlags counts = limits.framebufferColorSampleCounts & limits.framebufferDepthSampleCounts &
+                                  limits.framebufferStencilSampleCounts;
     const vk::ImageUsageFlags colour = vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst |
                                        vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eColorAttachment |
                                        vk::ImageUsageFlagBits::eInputAttachment;
     const vk::ImageUsageFlags depth = vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst |
-                                      vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment;
+                                      vk::ImageUsageFlagBits::eSampled |
+                                      vk::ImageUsageFlagBits::eDepthStencilAttachment;
     const std::pair<vk::Format, vk::ImageUsageFlags> targets[] = {{vk::Format::eR8G8B8A8Unorm, colour},
                                                                   {vk::Format::eR32G32B32A32Sfloat, colour},
                                                                   {vk::Format::eD32SfloatS8Uint, depth}};
     for (const auto& [format, usage] : targets) {
         try {
-            counts &= pd.getImageFormatProperties(format, vk::ImageType::e2D, vk::ImageTiling::eOptimal, usage).sampleCounts;
+            counts &=
+                pd.getImageFormatProperties(format, vk::ImageType::e2D, vk::ImageTiling::eOptimal, usage).sampleCounts;
         } catch (const vk::SystemError&) {
             return vk::SampleCountFlagBits::e1;
         }
@@ -111,11 +116,12 @@ constexpr vk::Format depthStencilFormat = vk::Format::eD32SfloatS8Uint;
 constexpr vk::Format shadowFormat = vk::Format::eD32Sfloat;
 
 using usage = vk::ImageUsageFlagBits;
-const vk::ImageUsageFlags colourUsage = usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eColorAttachment;
+const vk::ImageUsageFlags colourUsage = usage::eTransferSrc | usage::eTransferDst | usage::eSampled |
+                                        usage::eColorAttachment;
 const vk::ImageUsageFlags gBufferUsage = colourUsage | usage::eInputAttachment;
 
-avk::image make_target(vk::Format format, vk::Extent2D extent, vk::SampleCountFlagBits samples, vk::ImageUsageFlags usages,
-                       std::uint32_t layers = 1)
+avk::image make_target(vk::Format format, vk::Extent2D extent, vk::SampleCountFlagBits samples,
+                       vk::ImageUsageFlags usages, std::uint32_t layers = 1)
 {
     avk::image_t::config c;
     c.format = format;
@@ -139,7 +145,8 @@ avk::image_view shared_view(avk::image img, std::optional<vk::ImageUsageFlags> v
 
 avk::sampler target_sampler(std::function<void(avk::sampler_t&)> adjust = {})
 {
-    return avk::make_sampler(avk::filter_mode::bilinear, avk::border_handling_mode::clamp_to_edge, 20.0f, std::move(adjust));
+    return avk::make_sampler(avk::filter_mode::bilinear, avk::border_handling_mode::clamp_to_edge, 20.0f,
+                             std::move(adjust));
 }
 
 // Final adjustment of the main render pass (and of the main framebuffers' own passes, which must
@@ -220,11 +227,12 @@ std::uint32_t glimmerhold_app::apply_device_fallbacks()
         for (auto& light : mLights)
             if (light->mShadowMapIndex >= shadowLayerCapacity) light->mShadowMapIndex = -1;
     }
-    const std::uint32_t shadowLayers = static_cast<std::uint32_t>(std::clamp(mShadowLayerCount, 1, shadowLayerCapacity));
+    const std::uint32_t shadowLayers = static_cast<std::uint32_t>(
+        std::clamp(mShadowLayerCount, 1, shadowLayerCapacity));
     // A shadow-map size the device cannot make falls back to the default size.
     const auto& limits = ctx.physical_device_properties().limits;
-    std::uint32_t largestShadowMap =
-        std::min({limits.maxFramebufferWidth, limits.maxFramebufferHeight, limits.maxImageDimension2D});
+    std::uint32_t largestShadowMap = std::min(
+        {limits.maxFramebufferWidth, limits.maxFramebufferHeight, limits.maxImageDimension2D});
     {
         // The whole layered map must also fit in one resource of the device.
         const auto props = ctx.physical_device().getImageFormatProperties(
@@ -250,7 +258,8 @@ void glimmerhold_app::make_render_targets(std::vector<avk::attachment>& main, co
     const vk::Extent2D size{resolution.x, resolution.y};
     std::cout << "Swapchain size " << size.width << "x" << size.height << std::endl;
 
-    const vk::Extent2D shadowSize{static_cast<std::uint32_t>(mShadowMapSize), static_cast<std::uint32_t>(mShadowMapSize)};
+    const vk::Extent2D shadowSize{static_cast<std::uint32_t>(mShadowMapSize),
+                                  static_cast<std::uint32_t>(mShadowMapSize)};
     for (std::uint32_t i = 0; i < frames; ++i) {
         add_main_framebuffer(main, size);
         add_shadow_map(shadowAttachment, shadowSize, shadowLayers);
@@ -271,7 +280,8 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
     auto accumulationView = avk::make_attachment_view(make_target(rgba8, size, N, colourUsage));
     // A0 rests in shader-read-only layout (the composite samples it) before and after the pass.
     main[main_attachment::litColor] = attachment::declare_for(*litView, {unused(), unused()})
-                                          .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eShaderReadOnlyOptimal);
+                                          .with_layouts(vk::ImageLayout::eShaderReadOnlyOptimal,
+                                                        vk::ImageLayout::eShaderReadOnlyOptimal);
 
     auto g0 = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
     auto g1 = avk::make_attachment_view(make_target(rgba32, size, N, gBufferUsage));
@@ -279,7 +289,8 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
     auto brightResolved = shared_view(make_target(rgba8, size, one, gBufferUsage));
     auto bright = avk::make_attachment_view(make_target(rgba8, size, N, gBufferUsage));
     auto depth = avk::make_attachment_view(
-        make_target(depthStencilFormat, size, N, usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
+        make_target(depthStencilFormat, size, N,
+                    usage::eTransferSrc | usage::eTransferDst | usage::eSampled | usage::eDepthStencilAttachment),
         vk::ImageUsageFlags{usage::eDepthStencilAttachment}, add_stencil_aspect);
 
     namespace A = main_attachment;
@@ -292,21 +303,25 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
     views[A::bright] = std::move(bright);
     views[A::lighting] = std::move(accumulationView);
     views[A::depthStencil] = std::move(depth);
-    mMainFramebuffers.push_back(avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
+    mMainFramebuffers.push_back(
+        avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
 
     // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
-    (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layout_sync(*mQueue, *wnd));
+    (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal,
+                                                    layout_sync(*mQueue, *wnd));
     mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
 }
 
-void glimmerhold_app::add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize, std::uint32_t shadowLayers)
+void glimmerhold_app::add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize,
+                                     std::uint32_t shadowLayers)
 {
     // Layered shadow map (A8), one layer per spotlight.
     const vk::ImageUsageFlags shadowUsage = usage::eTransferSrc | usage::eSampled | usage::eDepthStencilAttachment;
     // Always an array view: the spotlight shaders sample it as a layered texture, also when
     // there is a single layer.
-    auto shadowView = shared_view(make_target(shadowFormat, shadowSize, vk::SampleCountFlagBits::e1, shadowUsage, shadowLayers),
-                                  shadowUsage, [](avk::image_view_t& v) { v.create_info().viewType = vk::ImageViewType::e2DArray; });
+    auto shadowView = shared_view(
+        make_target(shadowFormat, shadowSize, vk::SampleCountFlagBits::e1, shadowUsage, shadowLayers), shadowUsage,
+        [](avk::image_view_t& v) { v.create_info().viewType = vk::ImageViewType::e2DArray; });
     shadowView->get_image().set_target_layout(vk::ImageLayout::eDepthStencilReadOnlyOptimal);
     mShadowMapSamplers.push_back(avk::make_image_sampler(shadowView, target_sampler(enable_depth_compare)));
     std::vector<avk::image_view> v;
@@ -329,9 +344,10 @@ void glimmerhold_app::add_bloom_targets(vk::Extent2D half)
         view->get_image().set_target_layout(vk::ImageLayout::eShaderReadOnlyOptimal);
         std::vector<avk::image_view> v;
         v.push_back(view);
-        framebuffers.push_back(avk::framebuffer_t{
-            {avk::attachment::declare_for(*view, {avk::color(0)}).with_layouts(std::nullopt, vk::ImageLayout::eShaderReadOnlyOptimal)},
-            std::move(v)});
+        framebuffers.push_back(
+            avk::framebuffer_t{{avk::attachment::declare_for(*view, {avk::color(0)})
+                                    .with_layouts(std::nullopt, vk::ImageLayout::eShaderReadOnlyOptimal)},
+                               std::move(v)});
         samplers.push_back(avk::make_image_sampler(view, target_sampler()));
     };
     blurTarget(mBlurVerticalFramebuffers, mBlurVerticalSamplers);
@@ -359,7 +375,8 @@ void glimmerhold_app::make_deferred_pipelines(avk::renderpass& mainPass)
         return multisampled ? avk::fragment_shader(multi, {{0, mMsaaSamples}}) : avk::fragment_shader(single);
     };
 
-    auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize, std::vector<avk::binding_record> b,
+    auto mesh_pipeline = [&](const std::string& vs, const std::string& fs, std::uint32_t pushSize,
+                             std::vector<avk::binding_record> b,
                              std::vector<avk::specialization_constant> fsConstants = {}) {
         avk::graphics_pipeline_config c;
         c.add(avk::vertex_shader(vs));
@@ -379,31 +396,38 @@ void glimmerhold_app::make_deferred_pipelines(avk::renderpass& mainPass)
 
     // Stencil marking of a light volume: depth-fail counting of back and front faces.
     mLightStencilPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/light_stencil.vert"), avk::fragment_shader("shaders/light_stencil.frag"),
-        positionInput, culling_mode::disabled(), depth_test::enabled_with(vk::CompareOp::eLess), depth_write::disabled(),
-        stencil_test{stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eDecrementAndWrap, vk::CompareOp::eAlways),
-                     stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eIncrementAndWrap, vk::CompareOp::eAlways)},
+        mDescriptorCache, avk::vertex_shader("shaders/light_stencil.vert"),
+        avk::fragment_shader("shaders/light_stencil.frag"), positionInput, culling_mode::disabled(),
+        depth_test::enabled_with(vk::CompareOp::eLess), depth_write::disabled(),
+        stencil_test{stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eDecrementAndWrap,
+                                   vk::CompareOp::eAlways),
+                     stencil_state(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eIncrementAndWrap,
+                                   vk::CompareOp::eAlways)},
         viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vertexStage, 0, 72}, render_bindings::light_stencil(*this, 0));
 
     // Light volumes, shaded where the stencil marking is non-zero (and reset to zero there).
-    const auto shadeMarked = stencil_test::both(stencil_state(vk::StencilOp::eZero, vk::StencilOp::eZero, vk::StencilOp::eZero, vk::CompareOp::eNotEqual));
+    const auto shadeMarked = stencil_test::both(
+        stencil_state(vk::StencilOp::eZero, vk::StencilOp::eZero, vk::StencilOp::eZero, vk::CompareOp::eNotEqual));
     mPointLightPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/light.vert"), lightingShader("shaders/light.frag", "shaders/lightMS.frag"),
-        positionInput, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), shadeMarked,
-        color_blending::additive(0), viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
+        mDescriptorCache, avk::vertex_shader("shaders/light.vert"),
+        lightingShader("shaders/light.frag", "shaders/lightMS.frag"), positionInput, culling_mode::cull_front_faces(),
+        depth_test::disabled(), depth_write::disabled(), shadeMarked, color_blending::additive(0),
+        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vertexStage, 0, 72}, render_bindings::point_light(*this, 0));
     mSpotlightPipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/light.vert"),
-        lightingShader("shaders/spotlight.frag", "shaders/spotlightMS.frag"), positionInput, culling_mode::cull_front_faces(),
-        depth_test::disabled(), depth_write::disabled(), shadeMarked, color_blending::additive(0),
-        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
-        avk::push_constant_range{vertexStage, 0, 72}, render_bindings::spotlight(*this, 0));
+        lightingShader("shaders/spotlight.frag", "shaders/spotlightMS.frag"), positionInput,
+        culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), shadeMarked,
+        color_blending::additive(0), viewport_depth_scissors::from_extent(mainSize),
+        avk::renderpass_and_subpass{mainPass, 1}, avk::push_constant_range{vertexStage, 0, 72},
+        render_bindings::spotlight(*this, 0));
 
     // Ambient full-screen pass.
     mAmbientPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/screen.vert"), lightingShader("shaders/screen.frag", "shaders/screenMS.frag"),
-        culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), color_blending::additive(0),
+        mDescriptorCache, avk::vertex_shader("shaders/screen.vert"),
+        lightingShader("shaders/screen.frag", "shaders/screenMS.frag"), culling_mode::cull_front_faces(),
+        depth_test::disabled(), depth_write::disabled(), color_blending::additive(0),
         viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
         avk::push_constant_range{vk::ShaderStageFlagBits::eFragment, 0, 4}, render_bindings::ambient(*this, 0));
 }
@@ -414,32 +438,38 @@ void glimmerhold_app::make_bloom_shadow_and_composite_pipelines(const avk::attac
     // The two blur passes at half resolution.
     const auto blurAttachment = avk::attachment::declare(rgba8, vk::SampleCountFlagBits::e1, {avk::color(0)});
     mBlurVerticalPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader("shaders/gaussblur_v.frag"),
-        blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
-        viewport_depth_scissors::from_extent(mBlurVerticalFramebuffers.at(0)->extent()), render_bindings::blur_vertical(*this, 0));
+        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"),
+        avk::fragment_shader("shaders/gaussblur_v.frag"), blurAttachment, culling_mode::cull_front_faces(),
+        depth_test::disabled(), depth_write::disabled(),
+        viewport_depth_scissors::from_extent(mBlurVerticalFramebuffers.at(0)->extent()),
+        render_bindings::blur_vertical(*this, 0));
     mBlurHorizontalPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader("shaders/gaussblur_h.frag"),
-        blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
-        viewport_depth_scissors::from_extent(mBlurHorizontalFramebuffers.at(0)->extent()), render_bindings::blur_horizontal(*this, 0));
+        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"),
+        avk::fragment_shader("shaders/gaussblur_h.frag"), blurAttachment, culling_mode::cull_front_faces(),
+        depth_test::disabled(), depth_write::disabled(),
+        viewport_depth_scissors::from_extent(mBlurHorizontalFramebuffers.at(0)->extent()),
+        render_bindings::blur_horizontal(*this, 0));
 
     // Layered shadow map, every spotlight's layer written by the geometry stage.
     mShadowPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/shadow.vert"), avk::geometry_shader("shaders/shadow.geom"), positionInput,
-        shadowAttachment, culling_mode::cull_front_faces(), depth_bias{1.25f, 0.0f, 1.75f},
-        viewport_depth_scissors::from_extent(mShadowFramebuffers.at(0)->extent()), avk::push_constant_range{vertexStage, 0, 128},
-        render_bindings::shadow(*this, 0));
+        mDescriptorCache, avk::vertex_shader("shaders/shadow.vert"), avk::geometry_shader("shaders/shadow.geom"),
+        positionInput, shadowAttachment, culling_mode::cull_front_faces(), depth_bias{1.25f, 0.0f, 1.75f},
+        viewport_depth_scissors::from_extent(mShadowFramebuffers.at(0)->extent()),
+        avk::push_constant_range{vertexStage, 0, 128}, render_bindings::shadow(*this, 0));
 
     // Composite onto the window's back buffer. Its pass takes the dependencies of the pass the
     // window made its back-buffer framebuffers with, so that the two are compatible.
     gvk::window* wnd = gvk::framework_context().main_window();
     auto& backBuffer = wnd->backbuffer_at_index(0);
     const auto backBufferDependencies = wnd->backbuffer_renderpass().desc().dependencies;
-    avk::renderpass compositePass = avk::renderpass_t{{avk::attachment::declare_for(backBuffer.image_view_at(0), {avk::color(0)})},
-                                                      {},
-                                                      [&](avk::renderpass_t& pass) { pass.dependencies() = backBufferDependencies; }};
+    avk::renderpass compositePass = avk::renderpass_t{
+        {avk::attachment::declare_for(backBuffer.image_view_at(0), {avk::color(0)})}, {}, [&](avk::renderpass_t& pass) {
+            pass.dependencies() = backBufferDependencies;
+        }};
     compositePass.enable_shared_ownership();
     mCompositePipeline = avk::create_graphics_pipeline_for(
         mDescriptorCache, avk::vertex_shader("shaders/composite.vert"), avk::fragment_shader("shaders/composite.frag"),
         avk::renderpass_and_subpass{compositePass, 0}, culling_mode::cull_front_faces(), depth_test::disabled(),
-        depth_write::disabled(), viewport_depth_scissors::from_extent(backBuffer.extent()), render_bindings::composite(*this, 0));
+        depth_write::disabled(), viewport_depth_scissors::from_extent(backBuffer.extent()),
+        render_bindings::composite(*this, 0));
 }

@@ -1,8 +1,8 @@
 #include "scene/light.hpp"
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 Light::Light(const LightRecord& record, std::int32_t shadowMapIndex)
     : gvk::transform{}, mRecord{record}, mShadowMapIndex{shadowMapIndex}

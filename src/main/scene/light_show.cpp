@@ -51,9 +51,7 @@ void LightShow::update(double delta, float beat)
         const double h = mHeights[j];
         glm::vec3 position;
         switch (phase) {
-        case 1:
-            position = {static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)), -5.0f};
-            break;
+        case 1: position = {static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)), -5.0f}; break;
         case 2:
             position = {static_cast<float>(radius * std::cos(phi)), static_cast<float>(h),
                         static_cast<float>(radius * std::sin(phi) - 12.0)};

@@ -27,8 +27,8 @@ namespace {
 // A device-local buffer of `data`, filled under its own sync whose command buffer the main window
 // keeps until its frame has passed.
 template <typename Meta, typename T>
-avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, const Meta&), const std::vector<T>& data,
-                   avk::queue& queue, gvk::window& window)
+avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, const Meta&),
+                   const std::vector<T>& data, avk::queue& queue, gvk::window& window)
 {
     auto buffer = make(avk::memory_usage::device, {}, Meta::create_from_element_size(sizeof(T), data.size()));
     (void)buffer->fill(data.data(), avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
@@ -36,7 +36,8 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
 }
 }  // namespace
 
-ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue, gvk::window& window)
+ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue,
+                                gvk::window& window)
 {
     std::vector<gvk::material_config> materials;
 

@@ -26,4 +26,5 @@ struct ModelMaterials {
 // triangles (empty groups are left out with a warning), appended to the renderable's meshes. The
 // uploads' command buffers are kept by `window` until its frame has passed. Throws on a file or
 // texture that cannot be loaded; the renderables loaded before keep their meshes.
-ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue, gvk::window& window);
+ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue,
+                                gvk::window& window);

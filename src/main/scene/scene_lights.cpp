@@ -77,14 +77,10 @@ SceneLights build_scene_lights(const LightShow& lightShow,
     auto colours = std::make_unique<AnimateableLight>(
         std::vector<std::shared_ptr<Light>>{out.spotlights.begin(), out.spotlights.end()}, true);
     const std::pair<double, glm::vec3> colourKeys[9] = {
-        {0.0, {1, 0, 0}},
-        {static_cast<double>(0.9f), {1, 0, 0}},
-        {1.0, {0, 1, 0}},
-        {static_cast<double>(1.9f), {0, 1, 0}},
-        {2.0, {0, 0, 1}},
-        {static_cast<double>(2.9f), {0, 0, 1}},
-        {3.0, {1, 0, 1}},
-        {static_cast<double>(3.9f), {1, 0, 1}},
+        {0.0, {1, 0, 0}}, {static_cast<double>(0.9f), {1, 0, 0}},
+        {1.0, {0, 1, 0}}, {static_cast<double>(1.9f), {0, 1, 0}},
+        {2.0, {0, 0, 1}}, {static_cast<double>(2.9f), {0, 0, 1}},
+        {3.0, {1, 0, 1}}, {static_cast<double>(3.9f), {1, 0, 1}},
         {4.0, {1, 0, 0}},
     };
     for (const auto& [time, colour] : colourKeys)

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 #include <glm/glm.hpp>
-#include "scene/animation.hpp"
 #include "avk/buffer.hpp"
+#include "scene/animation.hpp"
 #include "scene/light.hpp"
 #include "scene/light_show.hpp"
 #include "scene/renderable.hpp"

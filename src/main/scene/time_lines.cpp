@@ -1,6 +1,6 @@
 #include "scene/time_lines.hpp"
-#include "app/glimmerhold_app.hpp"
 #include <glm/gtc/quaternion.hpp>
+#include "app/glimmerhold_app.hpp"
 
 namespace {
 
@@ -29,10 +29,10 @@ std::unique_ptr<AnimateableTransform> wall(std::shared_ptr<gvk::transform> targe
 
 }  // namespace
 
-std::vector<std::unique_ptr<AnimateableTransform>> make_scene_time_lines(
-    std::shared_ptr<gvk::transform> wallLeft, std::shared_ptr<gvk::transform> wallRight,
-    std::shared_ptr<gvk::transform> wallFront, std::shared_ptr<gvk::transform> wallBack,
-    std::shared_ptr<gvk::transform> door, std::shared_ptr<gvk::transform> sky)
+std::vector<std::unique_ptr<AnimateableTransform>>
+make_scene_time_lines(std::shared_ptr<gvk::transform> wallLeft, std::shared_ptr<gvk::transform> wallRight,
+                      std::shared_ptr<gvk::transform> wallFront, std::shared_ptr<gvk::transform> wallBack,
+                      std::shared_ptr<gvk::transform> door, std::shared_ptr<gvk::transform> sky)
 {
     std::vector<std::unique_ptr<AnimateableTransform>> lines;
     lines.push_back(wall(std::move(wallLeft), {-500, 0, 0}));

@@ -3,16 +3,16 @@
 #include <memory>
 #include <vector>
 #include <glm/glm.hpp>
-#include "scene/animation.hpp"
 #include "gvk/transform.hpp"
+#include "scene/animation.hpp"
 
 class glimmerhold_app;
 
 // The six scene time lines in the order left wall, right wall, front wall, back wall, door, sky.
-std::vector<std::unique_ptr<AnimateableTransform>> make_scene_time_lines(
-    std::shared_ptr<gvk::transform> wallLeft, std::shared_ptr<gvk::transform> wallRight,
-    std::shared_ptr<gvk::transform> wallFront, std::shared_ptr<gvk::transform> wallBack,
-    std::shared_ptr<gvk::transform> door, std::shared_ptr<gvk::transform> sky);
+std::vector<std::unique_ptr<AnimateableTransform>>
+make_scene_time_lines(std::shared_ptr<gvk::transform> wallLeft, std::shared_ptr<gvk::transform> wallRight,
+                      std::shared_ptr<gvk::transform> wallFront, std::shared_ptr<gvk::transform> wallBack,
+                      std::shared_ptr<gvk::transform> door, std::shared_ptr<gvk::transform> sky);
 
 // Appends the six scene time lines to the application's animations.
 void add_scene_time_lines(glimmerhold_app& app);
