@@ -13,7 +13,7 @@ TEST(SceneLightsGpu, SetupLightsFillsTheListsAndMakesHostVisibleStorageBuffers)
         *m = std::make_shared<Renderable>("assets/test.gltf", true);
     for (auto& m : app.mSpotlightModels) m = std::make_shared<Renderable>("assets/spotlight.gltf", false);
     app.mLightShow = std::make_unique<LightShow>(10, nullptr);
-    add_scene_time_lines(app);
+    app.add_scene_time_lines();
     ASSERT_EQ(app.mAnimations.size(), 6u);
     app.setup_lights();
     app.setup_light_buffers();

@@ -91,7 +91,7 @@ void glimmerhold_app::build_scene_objects()
     mCamera = std::make_shared<gvk::quake_camera>();
     add_scene_models();
     // The six scene time lines.
-    add_scene_time_lines(*this);
+    add_scene_time_lines();
     // The light show and the lights.
     mLightShow = std::make_unique<LightShow>(10, mBulbModel);
     setup_lights();
@@ -117,6 +117,12 @@ void glimmerhold_app::add_scene_models()
     for (std::size_t k = 0; k < mSpotlightModels.size(); ++k) mSpotlightModels[k] = mRenderables[M::firstSpotlight + k];
     mSpeakers = mRenderables[M::speakers];
     mSpeakers->mEmissiveColor = glm::vec4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void glimmerhold_app::add_scene_time_lines()
+{
+    auto lines = make_scene_time_lines(mWallLeft, mWallRight, mWallFront, mWallBack, mDoor, mSky);
+    for (auto& line : lines) mAnimations.push_back(std::move(line));
 }
 
 void glimmerhold_app::setup_lights()

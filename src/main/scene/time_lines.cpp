@@ -1,6 +1,5 @@
 #include "scene/time_lines.hpp"
 #include <glm/gtc/quaternion.hpp>
-#include "app/glimmerhold_app.hpp"
 
 namespace {
 
@@ -102,11 +101,4 @@ std::unique_ptr<AnimateableTransform> make_camera_flight(std::shared_ptr<gvk::tr
     }
     f->add_keyframe(key(108.0, hall, identity, false));
     return f;
-}
-
-void add_scene_time_lines(glimmerhold_app& app)
-{
-    auto lines = make_scene_time_lines(app.mWallLeft, app.mWallRight, app.mWallFront, app.mWallBack, app.mDoor,
-                                       app.mSky);
-    for (auto& line : lines) app.mAnimations.push_back(std::move(line));
 }

@@ -6,16 +6,11 @@
 #include "gvk/transform.hpp"
 #include "scene/animation.hpp"
 
-class glimmerhold_app;
-
 // The six scene time lines in the order left wall, right wall, front wall, back wall, door, sky.
 std::vector<std::unique_ptr<AnimateableTransform>>
 make_scene_time_lines(std::shared_ptr<gvk::transform> wallLeft, std::shared_ptr<gvk::transform> wallRight,
                       std::shared_ptr<gvk::transform> wallFront, std::shared_ptr<gvk::transform> wallBack,
                       std::shared_ptr<gvk::transform> door, std::shared_ptr<gvk::transform> sky);
-
-// Appends the six scene time lines to the application's animations.
-void add_scene_time_lines(glimmerhold_app& app);
 
 // The 38-keyframe camera flight; its two look-at keyframes face `firstSpotlightTranslation`.
 std::unique_ptr<AnimateableTransform> make_camera_flight(std::shared_ptr<gvk::transform> camera,
