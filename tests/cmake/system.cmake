@@ -1,23 +1,29 @@
 # System tests: the real program in a run folder of its own under Xvfb with the validation layer.
 find_program(PYTHON3 python3 REQUIRED)
 
-# One ctest entry per test method, so that they run in parallel: system.CLASS.METHOD for every
-# `def test_...` of every `class` in the test_*.py files here, read at configure time. A changed or
-# new file makes the build configure again, so a new method is registered without more ado.
+# One ctest entry per test method, so that they run in parallel: system.CLASS.METHOD for every test
+# that unittest's loader finds in the test_*.py files here (list_tests.py asks it at configure
+# time). A changed or new file makes the build configure again, so a new method is registered
+# without more ado; a file that does not load stops the configure.
 file(GLOB system_test_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/system/test_*.py)
-foreach(script ${system_test_scripts})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-  file(STRINGS ${script} lines REGEX "^(class [A-Za-z_][A-Za-z0-9_]*[(:]|    def test[A-Za-z0-9_]*\\()")
-  set(class "")
-  foreach(line ${lines})
-    if(line MATCHES "^class ([A-Za-z_][A-Za-z0-9_]*)")
-      set(class ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^    def (test[A-Za-z0-9_]*)" AND class)
-      set(name system.${class}.${CMAKE_MATCH_1})
-      add_test(NAME ${name} COMMAND ${PYTHON3} ${script} ${CMAKE_BINARY_DIR} ${class}.${CMAKE_MATCH_1})
-      set_tests_properties(${name} PROPERTIES LABELS system TIMEOUT 180)
-    endif()
-  endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${system_test_scripts} ${CMAKE_SOURCE_DIR}/tests/system/harness.py ${CMAKE_SOURCE_DIR}/tests/system/list_tests.py)
+execute_process(
+  COMMAND ${PYTHON3} -B ${CMAKE_SOURCE_DIR}/tests/system/list_tests.py ${CMAKE_BINARY_DIR} ${system_test_scripts}
+  OUTPUT_VARIABLE system_test_list
+  ERROR_VARIABLE system_test_errors
+  RESULT_VARIABLE system_test_result)
+if(NOT system_test_result EQUAL 0)
+  message(FATAL_ERROR "The system tests could not be listed:\n${system_test_errors}")
+endif()
+string(REPLACE "\n" ";" system_test_list "${system_test_list}")
+foreach(entry ${system_test_list})
+  if(entry MATCHES "^(.+) ([A-Za-z0-9_]+\\.[A-Za-z0-9_]+)$")
+    set(script ${CMAKE_MATCH_1})
+    set(id ${CMAKE_MATCH_2})
+    add_test(NAME system.${id} COMMAND ${PYTHON3} ${script} ${CMAKE_BINARY_DIR} ${id})
+    set_tests_properties(system.${id} PROPERTIES LABELS system TIMEOUT 180)
+  endif()
 endforeach()
 
 # Small programs that the system tests run beside the program.
