@@ -3,6 +3,7 @@
 // Any validation message fails the test that is running (or the program, outside a test).
 #include <memory>
 #include "avk/queue.hpp"
+#include "avk/sync.hpp"
 #include "gvk/context_vulkan.hpp"
 #include "gvk/window.hpp"
 
@@ -19,6 +20,9 @@ gvk::window& main_window();
 // end of every test (after the test's objects are destroyed); a test calls it where it needs the
 // work done before it goes on.
 void finish_gpu_work();
+// A sync that submits on the test queue and hands its command buffer to the main window, which
+// keeps it until finish_gpu_work (as the program's uploads do).
+avk::sync upload_sync();
 // Deletes an object whose GPU work may still run (uploads handed to the main window) only after
 // that work is finished.
 struct finish_then_delete {

@@ -18,11 +18,6 @@
 namespace {
 const std::string fixtures = MODEL_FIXTURES_DIR;
 
-avk::sync upload_sync()
-{
-    return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler());
-}
-
 // Box average of the 2x2 texels of `src` (w x h) that make texel (x, y) of the next level.
 std::vector<int> halve(const std::vector<int>& src, int w, int h, int& nw, int& nh)
 {
@@ -49,7 +44,7 @@ TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
     ASSERT_EQ(file.w, 4);
     for (bool flip : {false, true}) {
         SCOPED_TRACE(flip ? "flipped" : "as stored");
-        auto img = gvk::create_image_from_file(path, false, flip, avk::general_texture, upload_sync());
+        auto img = gvk::create_image_from_file(path, false, flip, avk::general_texture, gputest::upload_sync());
         EXPECT_EQ(img->format(), vk::Format::eR8G8B8A8Unorm);
         EXPECT_EQ(img->info().mipLevels, 3u);
         EXPECT_EQ(img->current_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
@@ -78,12 +73,12 @@ TEST(ImageFromFile, LevelZeroHoldsTheFileFlippedOrNotAndTheMipChainAveragesIt)
 TEST(ImageFromFile, UsageDecidesFormatLevelsAndLayout)
 {
     const std::string path = fixtures + "/textures/normal.png";  // 5 x 3
-    auto mipped = gvk::create_image_from_file(path, true, true, avk::general_texture, upload_sync());
+    auto mipped = gvk::create_image_from_file(path, true, true, avk::general_texture, gputest::upload_sync());
     EXPECT_EQ(mipped->format(), vk::Format::eR8G8B8A8Srgb);
     EXPECT_EQ(mipped->info().mipLevels, 3u);  // 5x3, 2x1, 1x1
     EXPECT_EQ(modeltest::read_level(*mipped, 2).size(), 4u);
     const auto plainUsage = avk::image_usage::transfer_source | avk::image_usage::sampled | avk::image_usage::read_only;
-    auto plain = gvk::create_image_from_file(path, false, false, plainUsage, upload_sync());
+    auto plain = gvk::create_image_from_file(path, false, false, plainUsage, gputest::upload_sync());
     EXPECT_EQ(plain->info().mipLevels, 1u);
     EXPECT_EQ(plain->current_layout(), vk::ImageLayout::eShaderReadOnlyOptimal);
     const modeltest::file_pixels file = modeltest::decode(path, false);
@@ -96,7 +91,7 @@ TEST(ImageFromFile, AFileThatCannotBeLoadedNamesItsPath)
 {
     for (std::string path : {fixtures + "/textures/absent.png", fixtures + "/merge.gltf"}) {
         try {
-            (void)gvk::create_image_from_file(path, false, true, avk::general_texture, upload_sync());
+            (void)gvk::create_image_from_file(path, false, true, avk::general_texture, gputest::upload_sync());
             ADD_FAILURE() << "expected an error for " << path;
         } catch (const gvk::runtime_error& e) {
             EXPECT_NE(std::string{e.what()}.find("'" + path + "'"), std::string::npos) << e.what();
@@ -112,7 +107,8 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
     for (std::uint8_t i = 0; i < 24; ++i) raw.data.push_back(static_cast<std::uint8_t>(10 * i));
     for (bool flip : {false, true}) {
         SCOPED_TRACE(flip ? "flipped" : "as stored");
-        auto img = gvk::create_image_from_embedded(raw, "m.gltf/*0", false, flip, avk::general_texture, upload_sync());
+        auto img = gvk::create_image_from_embedded(raw, "m.gltf/*0", false, flip, avk::general_texture,
+                                                   gputest::upload_sync());
         EXPECT_EQ(img->format(), vk::Format::eR8G8B8A8Unorm);
         EXPECT_EQ(img->extent().width, 2u);
         EXPECT_EQ(img->extent().height, 3u);
@@ -128,7 +124,7 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
     broken.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
     try {
         (void)gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture,
-                                              upload_sync());
+                                              gputest::upload_sync());
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos)
@@ -162,9 +158,9 @@ TEST(MaterialConversion, EmbeddedImagesAreLoadedOncePerModelFileAndKeptApartAcro
     for (auto* m : {&a.get(), &b.get(), &c.get(), &d.get()})
         for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
     ASSERT_EQ(list.size(), 7u);  // bumpy, base; view; bumpy, base; checker, untextured
-    auto [records, textures] = gvk::gpu_materials_from_records(list, false, true, avk::general_texture,
-                                                               avk::filter_mode::trilinear,
-                                                               avk::border_handling_mode::repeat, upload_sync());
+    auto [records, textures] = gvk::gpu_materials_from_records(
+        list, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,
+        gputest::upload_sync());
     gputest::finish_gpu_work();
     // white, flat normal, the three embedded images, the checker file.
     ASSERT_EQ(textures.size(), 6u);
@@ -195,9 +191,9 @@ TEST(MaterialConversion, TextureListHasTheDefaultsFirstAndEachFileOnce)
     for (auto* m : {&a.get(), &b.get()})
         for (auto& g : gvk::materials_with_meshes(*m)) list.push_back(std::get<0>(g));
     ASSERT_EQ(list.size(), 3u);
-    auto [records, textures] = gvk::gpu_materials_from_records(list, false, true, avk::general_texture,
-                                                               avk::filter_mode::trilinear,
-                                                               avk::border_handling_mode::repeat, upload_sync());
+    auto [records, textures] = gvk::gpu_materials_from_records(
+        list, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,
+        gputest::upload_sync());
     ASSERT_EQ(records.size(), 3u);
     // white, flat normal, checker (named by both models), normal map.
     ASSERT_EQ(textures.size(), 4u);
@@ -240,7 +236,7 @@ TEST(MaterialConversion, AMissingTextureFileStopsTheConversionWithItsPath)
     std::vector<gvk::material_config> list{std::get<0>(gvk::materials_with_meshes(*m).at(0))};
     try {
         (void)gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
-                                              avk::border_handling_mode::repeat, upload_sync());
+                                              avk::border_handling_mode::repeat, gputest::upload_sync());
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find(fixtures + "/textures/absent.png"), std::string::npos) << e.what();

@@ -16,12 +16,6 @@ void use_back_buffers(vk::Extent2D extent)
     wnd.create_offscreen_back_buffers(extent, vk::Format::eR8G8B8A8Unorm, 2);
 }
 
-void release_app::operator()(glimmerhold_app* app) const
-{
-    delete app;
-    gputest::finish_gpu_work();
-}
-
 scene_app make_started_app(const scene_options& o)
 {
     use_back_buffers(o.extent);

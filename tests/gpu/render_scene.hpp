@@ -9,6 +9,7 @@
 #include <vector>
 #include "app/glimmerhold_app.hpp"
 #include "avk/image.hpp"
+#include "gpu_test_support.hpp"
 
 namespace rendertest {
 
@@ -25,12 +26,9 @@ struct scene_options {
     std::function<void(glimmerhold_app&)> adjustLights;
 };
 
-// Deletes the application, then waits for the device and frees the command buffers the main
-// window still holds.
-struct release_app {
-    void operator()(glimmerhold_app* app) const;
-};
-using scene_app = std::unique_ptr<glimmerhold_app, release_app>;
+// Waits for the device and frees the command buffers the main window still holds, then deletes the
+// application.
+using scene_app = gputest::finished_ptr<glimmerhold_app>;
 
 // The application after the program's own start-up steps up to the loop and the sound, which a
 // test has neither of: scene built, render targets and pipelines made, no update run yet.

@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint32_t size = 8;
 const glm::vec4 clearColour{-1.0f, -1.0f, -1.0f, -1.0f};
 
-avk::sync upload()
-{
-    return avk::sync_with_handlers(gputest::queue(), gputest::main_window().command_buffer_lifetime_handler());
-}
-
 // An 8x8 float colour target with its render pass, and a pipeline per test shader.
 struct Target {
     vk::Device device = avk::current_root().device();
@@ -158,7 +153,7 @@ MeshData quad(glm::vec2 lo, glm::vec2 hi, std::int32_t materialIndex, bool tange
     auto vb = [](auto& data) {
         auto b = avk::make_vertex_buffer(avk::memory_usage::device, {},
                                          avk::vertex_buffer_meta::create_from_data(data));
-        b->fill(data.data(), upload());
+        b->fill(data.data(), gputest::upload_sync());
         return b;
     };
     m.positionBuffer = vb(m.positions);
@@ -167,7 +162,7 @@ MeshData quad(glm::vec2 lo, glm::vec2 hi, std::int32_t materialIndex, bool tange
     if (tangents) m.tangentBuffer = vb(m.tangents);
     m.indexBuffer = avk::make_index_buffer(avk::memory_usage::device, {},
                                            avk::index_buffer_meta::create_from_data(m.indices));
-    m.indexBuffer->fill(m.indices.data(), upload());
+    m.indexBuffer->fill(m.indices.data(), gputest::upload_sync());
     // Done before the mesh is drawn or dropped (a test may drop it without drawing).
     gputest::finish_gpu_work();
     return m;
@@ -241,7 +236,7 @@ TEST(SceneDraw, RenderableWithAnEmptyBufferThrowsTheFrameworkError)
 
 TEST(SceneDraw, LightSphereIsFittedAndPushesLightAndShadowIndex)
 {
-    LightSphere sphere{0.5f, 32, 16, [] { return upload(); }};
+    LightSphere sphere{0.5f, 32, 16, [] { return gputest::upload_sync(); }};
     EXPECT_EQ(sphere.mMesh.materialIndex, -1);
     EXPECT_EQ(sphere.mShadowMapIndex, -1);
     EXPECT_EQ(sphere.mMesh.positionBuffer->meta().element_count, 482u);
