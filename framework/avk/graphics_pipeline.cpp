@@ -49,7 +49,7 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
     modules.reserve(shaders.size());
     std::vector<std::vector<vk::SpecializationMapEntry>> entries(shaders.size());
     std::vector<std::vector<std::int32_t>> data(shaders.size());
-    std::vector<vk::SpecializationInfo> specs(shaders.size());
+    std::vector<vk::SpecializationInfo> specializations(shaders.size());
     std::vector<vk::PipelineShaderStageCreateInfo> stages;
     for (std::size_t i = 0; i < shaders.size(); ++i) {
         const auto& s = shaders[i];
@@ -61,9 +61,10 @@ void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayo
                     vk::SpecializationMapEntry{s.constants[k].id, static_cast<std::uint32_t>(k * 4), 4});
                 data[i].push_back(s.constants[k].value);
             }
-            specs[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()), entries[i].data(),
-                                              data[i].size() * sizeof(std::int32_t), data[i].data()};
-            stage.pSpecializationInfo = &specs[i];
+            specializations[i] = vk::SpecializationInfo{static_cast<std::uint32_t>(entries[i].size()),
+                                                        entries[i].data(), data[i].size() * sizeof(std::int32_t),
+                                                        data[i].data()};
+            stage.pSpecializationInfo = &specializations[i];
         }
         stages.push_back(stage);
     }

@@ -2,7 +2,8 @@
 loader finds them: inherited methods count, classes that are not test cases do not.
 
 Usage: list_tests.py BUILD_FOLDER test_a.py [test_b.py ...]; each line is FILE CLASS.METHOD."""
-import importlib.util
+import importlib.machinery
+import types
 import sys
 import unittest
 from pathlib import Path
@@ -22,9 +23,10 @@ def main(argv):
     for script in scripts:
         # The files take the build folder off the command line when they are loaded.
         sys.argv = [script, build]
-        spec = importlib.util.spec_from_file_location(Path(script).stem, script)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        loader = importlib.machinery.SourceFileLoader(Path(script).stem, script)
+        module = types.ModuleType(loader.name)
+        module.__file__ = script
+        loader.exec_module(module)
         for test_id in test_ids(unittest.defaultTestLoader.loadTestsFromModule(module)):
             print(script, test_id)
     return 0

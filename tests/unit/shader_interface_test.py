@@ -51,7 +51,7 @@ def subpass(k, ms):
 
 # The texture array: as long as specialization constant 0, which the program sets to the number of
 # textures it loads (its default is checked against the scene elsewhere).
-SPEC_SIZED_ARRAY = "spec-sized"
+CONSTANT_SIZED_ARRAY = "sized-by-constant"
 
 MESH_INPUTS = {0: "vec3", 1: "vec2", 2: "vec3", 3: "vec3"}
 G_OUTPUTS = {0: "vec4", 1: "vec4", 2: "vec4", 3: "vec4"}
@@ -81,7 +81,7 @@ EXPECTED = {
                                            "required": dict([ubo(0, 1, CAMERA)]),
                                            "allowed": dict([ssbo(1, 0, MATERIAL)])},
     "gbuffer.frag": {"stage": "frag", "outputs": G_OUTPUTS,
-                     "required": dict([sampler(0, 0, "sampler2D", SPEC_SIZED_ARRAY)]),
+                     "required": dict([sampler(0, 0, "sampler2D", CONSTANT_SIZED_ARRAY)]),
                      "allowed": dict([ubo(0, 1, CAMERA), ssbo(1, 0, MATERIAL)]), "specialization": True},
     "irrlicht.vert": {"stage": "vert", "inputs": MESH_INPUTS, "push": BULB_PC,
                       "required": dict([ubo(0, 1, CAMERA)])},
@@ -222,7 +222,7 @@ def check_resource(errors, name, where, refl, got, want):
         if got["type"] != want["type"]:
             errors.append("%s %s: %s, expected %s" % (name, where, got["type"], want["type"]))
         arr = got.get("array")
-        if want["count"] == SPEC_SIZED_ARRAY:
+        if want["count"] == CONSTANT_SIZED_ARRAY:
             sizes = [c for c in refl.get("specialization_constants", [])
                      if arr and c.get("variable_id") == arr[0] and c["id"] == 0 and c.get("default_value", 0) >= 1]
             if not arr or len(arr) != 1 or got.get("array_size_is_literal") != [False] or not sizes:

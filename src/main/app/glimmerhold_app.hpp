@@ -59,7 +59,7 @@ public:
     // The camera joins the loop, the settings panel is registered, the flight starts, sound and music.
     void hook_up_loop_and_sound();
 
-    // Parts of the start-up steps. The six scene time lines appended to the animations; the models'
+    // Pieces of the start-up steps. The six scene time lines appended to the animations; the models'
     // meshes, material buffer and textures (needs the main window); the scene lights into the light
     // lists and animations (no GPU); the lights' buffers for those lists, one pair per frame in
     // flight; the render targets, passes and pipelines.
