@@ -409,19 +409,19 @@ void glimmerhold_app::make_deferred_pipelines(avk::renderpass& mainPass)
     // Light volumes, shaded where the stencil marking is non-zero (and reset to zero there).
     const auto shadeMarked = stencil_test::both(
         stencil_state(vk::StencilOp::eZero, vk::StencilOp::eZero, vk::StencilOp::eZero, vk::CompareOp::eNotEqual));
-    mPointLightPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/light.vert"),
-        lightingShader("shaders/light.frag", "shaders/lightMS.frag"), positionInput, culling_mode::cull_front_faces(),
-        depth_test::disabled(), depth_write::disabled(), shadeMarked, color_blending::additive(0),
-        viewport_depth_scissors::from_extent(mainSize), avk::renderpass_and_subpass{mainPass, 1},
-        avk::push_constant_range{vertexStage, 0, 72}, render_bindings::point_light(*this, 0));
-    mSpotlightPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/light.vert"),
-        lightingShader("shaders/spotlight.frag", "shaders/spotlightMS.frag"), positionInput,
-        culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(), shadeMarked,
-        color_blending::additive(0), viewport_depth_scissors::from_extent(mainSize),
-        avk::renderpass_and_subpass{mainPass, 1}, avk::push_constant_range{vertexStage, 0, 72},
-        render_bindings::spotlight(*this, 0));
+    auto light_volume_pipeline = [&](const char* singleSample, const char* multisample,
+                                     std::vector<avk::binding_record> bindings) {
+        return avk::create_graphics_pipeline_for(
+            mDescriptorCache, avk::vertex_shader("shaders/light.vert"), lightingShader(singleSample, multisample),
+            positionInput, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
+            shadeMarked, color_blending::additive(0), viewport_depth_scissors::from_extent(mainSize),
+            avk::renderpass_and_subpass{mainPass, 1}, avk::push_constant_range{vertexStage, 0, 72},
+            std::move(bindings));
+    };
+    mPointLightPipeline = light_volume_pipeline("shaders/light.frag", "shaders/lightMS.frag",
+                                                render_bindings::point_light(*this, 0));
+    mSpotlightPipeline = light_volume_pipeline("shaders/spotlight.frag", "shaders/spotlightMS.frag",
+                                               render_bindings::spotlight(*this, 0));
 
     // Ambient full-screen pass.
     mAmbientPipeline = avk::create_graphics_pipeline_for(
@@ -437,18 +437,17 @@ void glimmerhold_app::make_bloom_shadow_and_composite_pipelines(const avk::attac
     using namespace avk::cfg;
     // The two blur passes at half resolution.
     const auto blurAttachment = avk::attachment::declare(rgba8, vk::SampleCountFlagBits::e1, {avk::color(0)});
-    mBlurVerticalPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"),
-        avk::fragment_shader("shaders/gaussblur_v.frag"), blurAttachment, culling_mode::cull_front_faces(),
-        depth_test::disabled(), depth_write::disabled(),
-        viewport_depth_scissors::from_extent(mBlurVerticalFramebuffers.at(0)->extent()),
-        render_bindings::blur_vertical(*this, 0));
-    mBlurHorizontalPipeline = avk::create_graphics_pipeline_for(
-        mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"),
-        avk::fragment_shader("shaders/gaussblur_h.frag"), blurAttachment, culling_mode::cull_front_faces(),
-        depth_test::disabled(), depth_write::disabled(),
-        viewport_depth_scissors::from_extent(mBlurHorizontalFramebuffers.at(0)->extent()),
-        render_bindings::blur_horizontal(*this, 0));
+    auto blur_pipeline = [&](const char* fragmentShader, const std::vector<avk::framebuffer>& framebuffers,
+                             std::vector<avk::binding_record> bindings) {
+        return avk::create_graphics_pipeline_for(
+            mDescriptorCache, avk::vertex_shader("shaders/gaussblur.vert"), avk::fragment_shader(fragmentShader),
+            blurAttachment, culling_mode::cull_front_faces(), depth_test::disabled(), depth_write::disabled(),
+            viewport_depth_scissors::from_extent(framebuffers.at(0)->extent()), std::move(bindings));
+    };
+    mBlurVerticalPipeline = blur_pipeline("shaders/gaussblur_v.frag", mBlurVerticalFramebuffers,
+                                          render_bindings::blur_vertical(*this, 0));
+    mBlurHorizontalPipeline = blur_pipeline("shaders/gaussblur_h.frag", mBlurHorizontalFramebuffers,
+                                            render_bindings::blur_horizontal(*this, 0));
 
     // Layered shadow map, every spotlight's layer written by the geometry stage.
     mShadowPipeline = avk::create_graphics_pipeline_for(
