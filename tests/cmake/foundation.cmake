@@ -18,3 +18,5 @@ target_link_libraries(gpu_test_support PUBLIC gvk GTest::gtest)
 gtest_program(gpu_foundation LABEL gpu SOURCES ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_buffers_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_descriptors_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_frames_test.cpp)
+# The frame test clears the back buffer with the system-test probes' own frame.
+target_include_directories(gpu_foundation PRIVATE ${CMAKE_SOURCE_DIR}/tests/system)

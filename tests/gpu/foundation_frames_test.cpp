@@ -2,26 +2,7 @@
 #include <gtest/gtest.h>
 #include "avk/image_readback.hpp"
 #include "gpu_test_support.hpp"
-
-namespace {
-// Records one frame's work as the program's render does: one command buffer, the image-available
-// semaphore taken once, submitted waiting on it, handed to the window.
-void clear_frame(gvk::window& wnd, std::array<float, 4> colour)
-{
-    auto& q = gputest::queue();
-    auto cmd = gputest::context()
-                   .command_pool_for(q.family_index(), vk::CommandPoolCreateFlagBits::eTransient)
-                   .new_command_buffer();
-    cmd->begin_recording();
-    auto& image = wnd.current_backbuffer().image_view_at(0).get_image();
-    image.transition_to(vk::ImageLayout::eTransferDstOptimal, *cmd);
-    cmd->handle().clearColorImage(image.handle(), vk::ImageLayout::eTransferDstOptimal, vk::ClearColorValue{colour},
-                                  image.whole_range());
-    cmd->end_recording();
-    q.submit_waiting_on(*cmd, wnd.consume_current_image_available_semaphore());
-    wnd.handle_command_buffer_lifetime(std::move(cmd));
-}
-}  // namespace
+#include "probe_support.hpp"
 
 TEST(OffscreenFrames, FramesCycleBackBuffersAndKeepTheFrameContract)
 {
@@ -32,7 +13,9 @@ TEST(OffscreenFrames, FramesCycleBackBuffersAndKeepTheFrameContract)
     const std::array<std::array<float, 4>, 3> colours{{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}};
     for (auto& c : colours) {
         wnd.sync_before_render();
-        clear_frame(wnd, c);
+        // One frame's work as the program's render does it: one command buffer, the image-available
+        // semaphore taken once, submitted waiting on it, handed to the window.
+        probe_support::clear_back_buffer(gputest::queue(), c);
         // A second take of the semaphore in one frame is refused.
         EXPECT_THROW(wnd.consume_current_image_available_semaphore(), avk::logic_error);
         wnd.render_frame_end();

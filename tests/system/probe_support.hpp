@@ -1,6 +1,7 @@
 #pragma once
 // Shared part of the small test programs on the framework (which open their window with its one
-// queue through gvk::open_main_window): a frame that clears the back buffer to one colour.
+// queue through gvk::open_main_window) and of the gpu frame test: a frame that clears the back
+// buffer to one colour.
 #include <array>
 #include <functional>
 #include "gvk/context_vulkan.hpp"
