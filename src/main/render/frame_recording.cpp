@@ -111,11 +111,10 @@ void glimmerhold_app::write_frame_data(std::size_t i)
         }
     }
 
-    // GPU records and uploads (host-visible buffers: plain copies).
-    const std::size_t n = mLightRecords.size();
-    std::vector<GpuLight> gpuLights(n);
-    write_gpu_lights(mLightRecords, n, glm::mat4{1.0f}, gpuLights);
-    mGpuLights = std::move(gpuLights);
+    // GPU records, written over last frame's (same count, so no new list), and uploads
+    // (host-visible buffers: plain copies).
+    mGpuLights.resize(mLightRecords.size());
+    write_gpu_lights(mLightRecords, mGpuLights.size(), glm::mat4{1.0f}, mGpuLights);
     auto upload = [&] {
         return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {},
                                        avk::global_barrier_after_operation);
