@@ -7,7 +7,8 @@ gtest_program(gpu_render LABEL gpu RUN_FOLDER LIBRARIES glimmerhold_app
           ${CMAKE_SOURCE_DIR}/tests/gpu/render_pass_tables_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/gpu/render_targets_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/gpu/render_frame_test.cpp
-          ${CMAKE_SOURCE_DIR}/tests/gpu/render_shadow_layers_test.cpp)
+          ${CMAKE_SOURCE_DIR}/tests/gpu/render_shadow_layers_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/gpu/render_spotlights_test.cpp)
 
 # Shader loading: the compiled shaders and damaged files, in a program with a capped address space.
 gtest_program(gpu_shader LABEL gpu RUN_FOLDER SOURCES ${CMAKE_SOURCE_DIR}/tests/gpu/shader_validation_test.cpp LIBRARIES avk)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <glm/glm.hpp>
 #include "app/glimmerhold_app.hpp"
 #include "avk/image.hpp"
 #include "gpu_test_support.hpp"
@@ -45,6 +46,24 @@ std::size_t run_frame(glimmerhold_app& app);
 // RGBA8 bytes of an image (layer 0) and of a back buffer.
 std::vector<std::uint8_t> pixels_of(avk::image_t& image);
 std::vector<std::uint8_t> back_buffer_pixels(std::size_t index);
+
+// RGBA32F pixels of an image (layer 0).
+std::vector<glm::vec4> float_pixels_of(avk::image_t& image);
+
+// World-space triangles of every visible Renderable that casts a shadow, each with its bounds.
+struct caster_triangle {
+    glm::vec3 a, b, c, lo, hi;
+};
+std::vector<caster_triangle> shadow_casters(const glimmerhold_app& app);
+
+// Whether the open segment from `p` to `q` passes through one of the triangles.
+bool segment_blocked(const std::vector<caster_triangle>& tris, glm::vec3 p, glm::vec3 q);
+
+// Chessboard distance of every pixel to the nearest pixel of `mask` (a large value when there is none).
+std::vector<int> chessboard_distance(const std::vector<bool>& mask, vk::Extent2D e);
+
+// Places spotlight k and its fixture, as the swing animations do, at `position` facing `target`.
+void aim_spotlight(glimmerhold_app& app, std::size_t k, glm::vec3 position, glm::vec3 target);
 
 // Writes RGBA8 pixels as a PNG into render_shots/NAME.png below the working directory; returns the path.
 std::string save_png(const std::string& name, const std::vector<std::uint8_t>& rgba, vk::Extent2D extent);

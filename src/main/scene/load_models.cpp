@@ -36,6 +36,15 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
 }
 }  // namespace
 
+void upload_mesh_data(MeshData& mesh, avk::queue& queue, gvk::window& window)
+{
+    mesh.positionBuffer = upload(&avk::make_vertex_buffer, mesh.positions, queue, window);
+    mesh.texCoordBuffer = upload(&avk::make_vertex_buffer, mesh.texCoords, queue, window);
+    mesh.normalBuffer = upload(&avk::make_vertex_buffer, mesh.normals, queue, window);
+    mesh.tangentBuffer = upload(&avk::make_vertex_buffer, mesh.tangents, queue, window);
+    mesh.indexBuffer = upload(&avk::make_index_buffer, mesh.indices, queue, window);
+}
+
 ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue,
                                 gvk::window& window)
 {
@@ -55,11 +64,7 @@ ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& render
             }
             materials.push_back(material);
             m.materialIndex = static_cast<std::int32_t>(materials.size() - 1);
-            m.positionBuffer = upload(&avk::make_vertex_buffer, m.positions, queue, window);
-            m.texCoordBuffer = upload(&avk::make_vertex_buffer, m.texCoords, queue, window);
-            m.normalBuffer = upload(&avk::make_vertex_buffer, m.normals, queue, window);
-            m.tangentBuffer = upload(&avk::make_vertex_buffer, m.tangents, queue, window);
-            m.indexBuffer = upload(&avk::make_index_buffer, m.indices, queue, window);
+            upload_mesh_data(m, queue, window);
             renderable->mMeshes.push_back(std::move(m));
         }
     }

@@ -15,6 +15,10 @@
 // mesh's indices, each plus the number of positions `target` held before.
 void append_mesh_data(const gvk::model_t& model, std::size_t meshIndex, MeshData& target);
 
+// Device-local buffers of the mesh's five streams, each filled under its own sync whose command
+// buffer `window` keeps until its frame has passed. The streams must not be empty.
+void upload_mesh_data(MeshData& mesh, avk::queue& queue, gvk::window& window);
+
 // The materials of loaded models: their GPU records in one host-visible storage buffer (none when
 // no model has a drawable group) and the textures the records index.
 struct ModelMaterials {
