@@ -1,6 +1,7 @@
 """Runs the real program in a run folder of its own under a private Xvfb server, with the Vulkan
 validation layer on, and reports what it printed, how it ended and what its window looked like."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -76,7 +77,10 @@ class RunFolder:
 
 
 class Program:
-    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold"):
+    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold", stdin_pipe=False,
+                 memory_cap=None):
+        """With `stdin_pipe` the program's standard input is a pipe (proc.stdin), else empty. With
+        `memory_cap` (bytes) the program's address space is capped, for runs that may balloon."""
         env = dict(os.environ)
         env.update({
             "DISPLAY": display,
@@ -92,7 +96,9 @@ class Program:
         self.stderr_path = run_folder.path / "stderr.txt"
         self.proc = subprocess.Popen([str(Path(build_dir).resolve() / executable)], cwd=run_folder.path, env=env,
                                      stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.PIPE if stdin_pipe else subprocess.DEVNULL,
+                                     preexec_fn=None if memory_cap is None else lambda: resource.setrlimit(
+                                         resource.RLIMIT_AS, (memory_cap, resource.getrlimit(resource.RLIMIT_AS)[1])))
 
     def could_not_open_display(self, timeout=3.0):
         """True when the program ended at once because the X display could not be opened. Gives up
