@@ -203,6 +203,11 @@ void context_vulkan::create_device()
 
 void context_vulkan::initialize(const std::string& applicationName)
 {
+    // Surface and swap chain use the windows' X connection: a connection already lost ends the run here.
+    if (std::any_of(mWindows.begin(), mWindows.end(), [](auto& w) { return w->is_open(); }))
+        window_base::connection_lost_on_asking();
+    for (auto& w : mWindows)
+        if (w->is_open()) w->end_run_if_gone();
     create_instance(applicationName, false);
     create_device();
     for (auto& w : mWindows)
@@ -241,6 +246,9 @@ void context_vulkan::finalize()
         mDevice.destroy();
         mDevice = nullptr;
     }
+    // A surface can exist without a device (the device could not be made for it).
+    if (mInstance)
+        for (auto& w : mWindows) w->destroy_vulkan_objects(mInstance);
     mWindows.clear();
     if (mMessenger && gDestroyMessenger) gDestroyMessenger(static_cast<VkInstance>(mInstance), mMessenger, nullptr);
     mMessenger = nullptr;
