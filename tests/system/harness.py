@@ -201,9 +201,10 @@ class ProgramTestCase(unittest.TestCase):
         for f in self.folders:
             f.cleanup()
 
-    def start(self, extra_env=None, **folder_args):
+    def start(self, extra_env=None, prepare=None, memory_cap=None, **folder_args):
         """Starts the program in a new run folder. In extra_env, "{run}" stands for the run folder;
-        an ALSOFT_CONF named there is created empty."""
+        an ALSOFT_CONF named there is created empty. `prepare`, if given, is called with the run
+        folder before the program starts; `memory_cap` caps its address space (see Program)."""
         if extra_env:
             extra_env = dict(extra_env)
         for attempt in range(3):
@@ -214,7 +215,9 @@ class ProgramTestCase(unittest.TestCase):
                 env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
                 if "ALSOFT_CONF" in env:
                     Path(env["ALSOFT_CONF"]).write_text("")
-            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env)
+            if prepare:
+                prepare(folder)
+            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env, memory_cap=memory_cap)
             if not prog.could_not_open_display():
                 break
             # Under heavy load the private X server now and then refuses the program's first

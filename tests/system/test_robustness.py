@@ -24,6 +24,21 @@ class RobustnessTests(harness.ProgramTestCase):
         self.assertNotIn("terminate called", out)
         self.assertNotRegex(out, "(?i)x error")
 
+    def start_probe(self, failure, stdin_pipe=False):
+        """The robustness probe with PROBE_FAILURE set; a server that refuses its first client (see
+        harness.ProgramTestCase.start) is replaced and the probe started again."""
+        for attempt in range(3):
+            folder = harness.RunFolder(self.BUILD)
+            self.folders.append(folder)
+            prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
+                                   extra_env={"PROBE_FAILURE": failure}, stdin_pipe=stdin_pipe)
+            if not prog.could_not_open_display(timeout=1.0):
+                return prog
+            prog.wait()
+            self.xvfb.close()
+            self.xvfb = harness.Xvfb()
+        return prog
+
     def test_window_sizes_that_can_not_be_had_end_through_the_window_error(self):
         # Up to X11's largest window size the window opens and the device's largest image decides;
         # above it the window is refused when it opens. Either way no swap chain is made.
@@ -55,10 +70,7 @@ class RobustnessTests(harness.ProgramTestCase):
         ]
         for failure, message in cases:
             with self.subTest(failure):
-                folder = harness.RunFolder(self.BUILD)
-                self.folders.append(folder)
-                prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
-                                       extra_env={"PROBE_FAILURE": failure})
+                prog = self.start_probe(failure)
                 code = prog.wait(timeout=60)
                 self.assert_clean_end(prog, code)
                 self.assertRegex(prog.stdout(), message)
@@ -103,10 +115,7 @@ class RobustnessTests(harness.ProgramTestCase):
 
     def test_no_device_for_the_window_ends_the_run_cleanly(self):
         # The window's surface is made before the device, and it is destroyed also when no device is.
-        folder = harness.RunFolder(self.BUILD)
-        self.folders.append(folder)
-        prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
-                               extra_env={"PROBE_FAILURE": "no-queue-family"})
+        prog = self.start_probe("no-queue-family")
         code = prog.wait(timeout=60)
         self.assert_clean_end(prog, code)
         self.assertIn("!RUNTIME ERROR! Couldn't find queue families satisfying the given criteria.", prog.stdout())
@@ -118,18 +127,8 @@ class RobustnessTests(harness.ProgramTestCase):
         lost = "!RUNTIME ERROR! The window 'Robustness probe' is gone: the connection to the X server was lost."
         for moment in ("server-lost-before-device", "server-lost-before-ui"):
             with self.subTest(moment):
-                for attempt in range(3):
-                    folder = harness.RunFolder(self.BUILD)
-                    self.folders.append(folder)
-                    prog = harness.Program(self.BUILD, folder, self.xvfb.display,
-                                           executable="tests/robustness_probe", extra_env={"PROBE_FAILURE": moment},
-                                           stdin_pipe=True)
-                    waiting = prog.wait_for_output("waiting for the X server to go", timeout=60)
-                    if waiting or "Failed to open display" not in prog.stdout():
-                        break
-                    # A new server now and then refuses its first client (see harness.start).
-                    self.xvfb.close()
-                    self.xvfb = harness.Xvfb()
+                prog = self.start_probe(moment, stdin_pipe=True)
+                waiting = prog.wait_for_output("waiting for the X server to go", timeout=60)
                 self.xvfb.close()
                 try:
                     prog.proc.stdin.write(b"go\n")

@@ -41,10 +41,8 @@ def write_bulb_with_textures(assets, count):
 
 class TextureLimitTests(harness.ProgramTestCase):
     def run_with_bulb_textures(self, count, until_frames):
-        folder = harness.RunFolder(self.BUILD, remove_assets=("emissive_sphere.gltf",))
-        self.folders.append(folder)
-        write_bulb_with_textures(folder.path / "assets", count)
-        prog = harness.Program(self.BUILD, folder, self.xvfb.display, memory_cap=MEMORY_CAP)
+        folder, prog = self.start(remove_assets=("emissive_sphere.gltf",), memory_cap=MEMORY_CAP,
+                                  prepare=lambda f: write_bulb_with_textures(f.path / "assets", count))
         if until_frames and prog.wait_for_output("Time from init to fourth frame"):
             wid = prog.window_id()
             if wid:
