@@ -1,6 +1,7 @@
 """Runs the real program in a run folder of its own under a private Xvfb server, with the Vulkan
 validation layer on, and reports what it printed, how it ended and what its window looked like."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -76,7 +77,10 @@ class RunFolder:
 
 
 class Program:
-    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold"):
+    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold", stdin_pipe=False,
+                 memory_cap=None):
+        """With `stdin_pipe` the program's standard input is a pipe (proc.stdin), else empty. With
+        `memory_cap` (bytes) the program's address space is capped, for runs that may balloon."""
         env = dict(os.environ)
         env.update({
             "DISPLAY": display,
@@ -92,7 +96,9 @@ class Program:
         self.stderr_path = run_folder.path / "stderr.txt"
         self.proc = subprocess.Popen([str(Path(build_dir).resolve() / executable)], cwd=run_folder.path, env=env,
                                      stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.PIPE if stdin_pipe else subprocess.DEVNULL,
+                                     preexec_fn=None if memory_cap is None else lambda: resource.setrlimit(
+                                         resource.RLIMIT_AS, (memory_cap, resource.getrlimit(resource.RLIMIT_AS)[1])))
 
     def could_not_open_display(self, timeout=3.0):
         """True when the program ended at once because the X display could not be opened. Gives up
@@ -195,9 +201,10 @@ class ProgramTestCase(unittest.TestCase):
         for f in self.folders:
             f.cleanup()
 
-    def start(self, extra_env=None, **folder_args):
+    def start(self, extra_env=None, prepare=None, memory_cap=None, **folder_args):
         """Starts the program in a new run folder. In extra_env, "{run}" stands for the run folder;
-        an ALSOFT_CONF named there is created empty."""
+        an ALSOFT_CONF named there is created empty. `prepare`, if given, is called with the run
+        folder before the program starts; `memory_cap` caps its address space (see Program)."""
         if extra_env:
             extra_env = dict(extra_env)
         for attempt in range(3):
@@ -208,7 +215,9 @@ class ProgramTestCase(unittest.TestCase):
                 env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
                 if "ALSOFT_CONF" in env:
                     Path(env["ALSOFT_CONF"]).write_text("")
-            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env)
+            if prepare:
+                prepare(folder)
+            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env, memory_cap=memory_cap)
             if not prog.could_not_open_display():
                 break
             # Under heavy load the private X server now and then refuses the program's first

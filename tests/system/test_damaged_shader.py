@@ -1,5 +1,4 @@
 """System test: the real program with one damaged shader file in its run folder."""
-import resource
 import shutil
 import struct
 import sys
@@ -41,12 +40,7 @@ class DamagedShaderTests(harness.ProgramTestCase):
             shutil.copyfile(spv, shaders / spv.name)
         target = shaders / (name + ".spv")
         target.write_bytes(damage(target.read_bytes()))
-        soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_CAP, hard))
-        try:
-            prog = harness.Program(self.BUILD, folder, self.xvfb.display)
-        finally:
-            resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+        prog = harness.Program(self.BUILD, folder, self.xvfb.display, memory_cap=MEMORY_CAP)
         return prog, prog.wait(timeout=120)
 
     def test_damaged_shader_ends_through_the_error_line_with_status_zero(self):
