@@ -298,8 +298,7 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
         avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
 
     // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
-    (void)litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal,
-                                                    layout_sync(*mQueue, *wnd));
+    litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layout_sync(*mQueue, *wnd));
     mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
 }
 
@@ -326,7 +325,7 @@ void glimmerhold_app::add_bloom_targets(vk::Extent2D half)
     // Bloom chain at half resolution.
     auto bloomSource = avk::make_attachment_view(make_target(rgba8, half, one, usage::eTransferDst | usage::eSampled));
     // Sampled in GENERAL layout; the bloom copy returns it there.
-    (void)bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layout_sync(*mQueue, *wnd));
+    bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layout_sync(*mQueue, *wnd));
     mBloomSourceSamplers.push_back(avk::make_image_sampler(std::move(bloomSource), target_sampler()));
 
     auto blurTarget = [&](std::vector<avk::framebuffer>& framebuffers, std::vector<avk::image_sampler>& samplers) {
