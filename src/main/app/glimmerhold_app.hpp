@@ -80,6 +80,8 @@ public:
     // Members in declaration order (the destructor releases them in reverse).
     bool mFirstFrame = true;
     double mTotalTime = 0.0;
+    // The msaa setting and its sample-count bit, both after the device fallbacks. The renderer asks
+    // mSampleCount whether its targets are multisampled.
     std::int32_t mMsaaSamples;
     vk::SampleCountFlagBits mSampleCount{};
     std::int32_t mShadowMapSize;
@@ -147,7 +149,7 @@ public:
     std::unique_ptr<AnimateableTransform> mCameraPath;
 
 private:
-    // app/glimmerhold_app.cpp
+    // ---- app/glimmerhold_app.cpp ----
     // build_scene_objects: the Renderables of the scene-model table, with the members that name them.
     void add_scene_models();
     // build_scene: the scene's GPU data (models, light volume, uniform buffers, light buffers).
@@ -159,7 +161,7 @@ private:
     // update_frame: the sound listener takes the camera's place and direction.
     void place_listener();
 
-    // render/render_targets.cpp (the steps of setup_framebuffers, in its order)
+    // ---- render/render_targets.cpp: the steps of setup_framebuffers, in its order ----
     // The msaa and shadow-map fallbacks for what the device can do; returns the shadow map's layer count.
     std::uint32_t apply_device_fallbacks();
     // The render targets of every frame in flight: the three below, once per frame.
@@ -172,7 +174,7 @@ private:
     // One half-size bloom chain: the bloom source and the vertical and horizontal blur targets.
     void add_bloom_targets(vk::Extent2D half);
 
-    // render/pipelines.cpp (the steps of make_pipelines, in the order of the pipeline table)
+    // ---- render/pipelines.cpp: the steps of make_pipelines, in the order of the pipeline table ----
     // The main render pass, then the ten pipelines through the steps below.
     void make_pipelines(const std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment);
     // Subpass 0: the G-buffer and bulb pipelines.
@@ -190,7 +192,7 @@ private:
     // The composite onto the window's back buffer, with a pass compatible with the window's.
     void make_composite_pipeline();
 
-    // render/frame_recording.cpp (the steps of render, in its order, for frame in flight i)
+    // ---- render/frame_recording.cpp: the steps of render, in its order, for frame in flight i ----
     // The camera block, light records and shadow matrices, with their uploads.
     void write_frame_data(std::size_t i);
     // Into the frame's command buffer: the shadow pass.

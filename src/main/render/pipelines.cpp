@@ -2,6 +2,9 @@
 // subpass-0 mesh pipelines, the stencil marking, the two light volumes and the ambient pass of
 // subpass 1, then the two blur passes, the shadow pass and the composite, each with a pass of its own.
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include "app/glimmerhold_app.hpp"
 #include "avk/attachment.hpp"
 #include "avk/graphics_pipeline.hpp"
