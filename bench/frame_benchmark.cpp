@@ -97,7 +97,9 @@ options parse_options(int argc, char** argv)
     std::vector<double> at;
     for (double t : o.times)
         for (double d : o.offsets) {
-            if (t + d < 0.0) throw std::invalid_argument("demo times must not be negative");
+            // Bounded, so that stepping the time lines there in frames of 1/60 s stays short.
+            if (!(t + d >= 0.0 && t + d <= 1000.0))
+                throw std::invalid_argument("demo times (time + offset) must lie between 0 and 1000 s");
             at.push_back(t + d);
         }
     std::sort(at.begin(), at.end());
