@@ -54,6 +54,18 @@ class StartupTests(harness.ProgramTestCase):
         self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
         self.assertEqual(prog.validation_lines(), [])
 
+    def test_missing_model_file_and_no_sound_output_end_through_the_model_error(self):
+        # The models are loaded before the sound engine is made: with both wrong, the model error
+        # ends the run (status 0) and the sound engine is never tried.
+        folder, prog = self.start(remove_assets=("door.gltf",),
+                                  extra_env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": "{run}/empty.conf"})
+        code = prog.wait(timeout=120)
+        self.assertEqual(code, 0, prog.stdout() + prog.stderr())
+        self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
+        self.assertNotIn("Could not initilize sound engine!", prog.stderr())
+        self.assertNotIn("Sound engine", prog.stdout())
+        self.assertEqual(prog.validation_lines(), [])
+
 
     def test_f2_shows_and_hides_the_settings_panel(self):
         folder, prog = self.start()
