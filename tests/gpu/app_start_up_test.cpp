@@ -121,10 +121,7 @@ struct start_up_fixture {
         loop->run_one_frame_without_window();  // taken at the end of this frame
         loop->run_one_frame_without_window();  // acted on in this one
     }
-    std::vector<std::uint8_t> picture()
-    {
-        return rendertest::back_buffer_pixels(rendertest::run_frame(*app));
-    }
+    std::vector<std::uint8_t> picture() { return rendertest::back_buffer_pixels(rendertest::run_frame(*app)); }
 };
 
 std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
