@@ -10,6 +10,7 @@
 #include "gpu_test_support.hpp"
 #include "render/render_bindings.hpp"
 #include "render/render_targets.hpp"
+#include "render/stencil_barrier.hpp"
 #include "render_scene.hpp"
 
 using namespace rendertest;
@@ -746,5 +747,59 @@ TEST(RenderPassTables, DescriptorBindingsFollowTheBindingTable)
                 }
             }
         }
+    });
+}
+
+// The barrier between marking a light volume in the stencil buffer and shading it, for the
+// main framebuffer's depth-stencil image, field by field; the lighting subpass's
+// self-dependency covers it.
+TEST(RenderPassTables, StencilBarrierFollowsTheBarrierTable)
+{
+    for_msaa_1_and_4([](glimmerhold_app& app) {
+        const avk::image_t& depthStencil =
+            app.mMainFramebuffers.at(0)->image_view_at(main_attachment::depthStencil).get_image();
+        const stencil_barrier b = stencil_barrier_for(depthStencil);
+        const auto& range = b.image.subresourceRange;
+        const auto image = static_cast<VkImage>(b.image.image) == static_cast<VkImage>(depthStencil.handle())
+                               ? std::string{"A7"}
+                               : std::string{"another image"};
+        using I = vk::ImageAspectFlagBits;
+        const std::pair<const char*, std::pair<std::string, std::string>> fields[] = {
+            {"source stages",
+             {vk::to_string(b.sourceStages), vk::to_string(vk::PipelineStageFlags{S::eLateFragmentTests})}},
+            {"destination stages",
+             {vk::to_string(b.destinationStages), vk::to_string(vk::PipelineStageFlags{S::eEarlyFragmentTests})}},
+            {"dependency flags",
+             {vk::to_string(b.dependencyFlags), vk::to_string(vk::DependencyFlags{vk::DependencyFlagBits::eByRegion})}},
+            {"source access",
+             {vk::to_string(b.image.srcAccessMask), vk::to_string(vk::AccessFlags{A::eDepthStencilAttachmentWrite})}},
+            {"destination access",
+             {vk::to_string(b.image.dstAccessMask), vk::to_string(vk::AccessFlags{A::eDepthStencilAttachmentRead})}},
+            {"old layout", {vk::to_string(b.image.oldLayout), vk::to_string(L::eDepthStencilAttachmentOptimal)}},
+            {"new layout", {vk::to_string(b.image.newLayout), vk::to_string(L::eDepthStencilAttachmentOptimal)}},
+            {"source queue family",
+             {std::to_string(b.image.srcQueueFamilyIndex), std::to_string(VK_QUEUE_FAMILY_IGNORED)}},
+            {"destination queue family",
+             {std::to_string(b.image.dstQueueFamilyIndex), std::to_string(VK_QUEUE_FAMILY_IGNORED)}},
+            {"image", {image, "A7"}},
+            {"aspects", {vk::to_string(range.aspectMask), vk::to_string(I::eDepth | I::eStencil)}},
+            {"base mip level", {std::to_string(range.baseMipLevel), "0"}},
+            {"mip levels", {std::to_string(range.levelCount), "1"}},
+            {"base array layer", {std::to_string(range.baseArrayLayer), "0"}},
+            {"array layers", {std::to_string(range.layerCount), "1"}},
+        };
+        for (const auto& [field, values] : fields) EXPECT_EQ(values.first, values.second) << field;
+        EXPECT_EQ(b.image.sType, vk::StructureType::eImageMemoryBarrier);
+        EXPECT_EQ(b.image.pNext, nullptr);
+
+        // Within the self-dependency of subpass 1.
+        bool covered = false;
+        for (const auto& d : app.mGBufferPipeline->get_renderpass().desc().dependencies)
+            covered = covered || (d.srcSubpass == 1 && d.dstSubpass == 1 && d.dependencyFlags == b.dependencyFlags &&
+                                  (b.sourceStages & ~d.srcStageMask) == vk::PipelineStageFlags{} &&
+                                  (b.destinationStages & ~d.dstStageMask) == vk::PipelineStageFlags{} &&
+                                  (b.image.srcAccessMask & ~d.srcAccessMask) == vk::AccessFlags{} &&
+                                  (b.image.dstAccessMask & ~d.dstAccessMask) == vk::AccessFlags{});
+        EXPECT_TRUE(covered) << "no self-dependency of subpass 1 covers the barrier";
     });
 }
