@@ -1,5 +1,6 @@
 // The render passes and pipelines setup_framebuffers builds, checked entry by entry against the
-// attachment, dependency and fixed-function tables of the deferred renderer. The passes and
+// attachment, dependency, fixed-function and descriptor-binding tables of the deferred renderer,
+// and the barrier frame recording places between stencil marking and shading. The passes and
 // pipelines are the real ones, and their descriptions are the values they were created from.
 #include <optional>
 #include <string>

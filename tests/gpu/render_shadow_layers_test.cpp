@@ -1,5 +1,6 @@
 // The layered shadow map for scenes with other spotlight counts than the real scene's four: its
-// view, the layers the shadow pass writes, and the limit of layers it can write.
+// view, the layers the shadow pass writes, and the limit of layers it can write; and which of the
+// real scene's Renderables the shadow pass draws into it.
 #include <cstring>
 #include <functional>
 #include <tuple>
