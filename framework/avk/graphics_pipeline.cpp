@@ -170,7 +170,9 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
     for (const auto& r : c.pushConstants)
         d.pushConstantRanges.push_back(vk::PushConstantRange{r.stages, r.offset, r.size});
 
-    const auto setLayouts = cache.layouts_for(c.bindings);
+    for (const auto& b : c.bindings)
+        d.bindings.push_back(binding_record{b.set, b.binding, b.type, b.count, b.stages, {}, {}});
+    const auto setLayouts = cache.layouts_for(d.bindings);
     return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts};
 }
 

@@ -56,6 +56,9 @@ public:
         // One per colour attachment of the subpass, in location order.
         std::vector<vk::PipelineColorBlendAttachmentState> colorBlendAttachments;
         std::vector<vk::PushConstantRange> pushConstantRanges;
+        // Set, binding, descriptor type, count and stages of every binding record, in the order
+        // given, without their resources: the descriptor-set layouts are made from these.
+        std::vector<binding_record> bindings;
     };
 
     // Makes the layout (from `setLayouts` and the push-constant ranges) and the pipeline for the
