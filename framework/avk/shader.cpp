@@ -150,9 +150,11 @@ std::uint64_t specialized_size(const reflection& r, SpvId constant, const shader
     return spvc_constant_get_scalar_u32(value, 0, 0);
 }
 
-// Number of elements of the array type (the product of its dimensions; 0 for a runtime array).
+// Number of elements of the array type (the product of its dimensions, held at 2^32 at most; 0 for
+// a runtime array).
 std::uint64_t element_count(const reflection& r, spvc_type type, const shader_slot& slot, unsigned skipOuter = 0)
 {
+    constexpr std::uint64_t most = std::uint64_t{1} << 32;
     std::uint64_t count = 1;
     const unsigned dims = spvc_type_get_num_array_dimensions(type);
     // The outermost dimension is the last one.
@@ -160,9 +162,9 @@ std::uint64_t element_count(const reflection& r, spvc_type type, const shader_sl
         const SpvId size = spvc_type_get_array_dimension(type, d);
         if (spvc_type_array_dimension_is_literal(type, d)) {
             if (size == 0) return 0;
-            count *= size;
+            count = std::min(count * size, most);
         } else {
-            count *= specialized_size(r, size, slot);
+            count = std::min(count * specialized_size(r, size, slot), most);
         }
     }
     return count;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
 #include "avk/shader.hpp"
 
 namespace {
@@ -64,9 +64,15 @@ void drop_location(avk::shader_slot& s, std::uint32_t location)
 const std::vector<change> changes = {
     {"as built", [](avk::shader_slot&) {}, ""},
     {"the layout holds more textures than the array", [](auto& s) { s.bindings[0].count = 9; }, ""},
-    {"a push range that starts at 0 and covers the block", [](auto& s) { s.pushConstantRanges = {{s.stage, 0, 24}}; },
+    {"a push range that starts at 0 and covers the block",
+     [](auto& s) {
+         s.pushConstantRanges = {{s.stage, 0, 24}};
+     },
      ""},
-    {"the constant makes the array longer than the binding", [](auto& s) { s.constants = {{3, 5}}; },
+    {"the constant makes the array longer than the binding",
+     [](auto& s) {
+         s.constants = {{3, 5}};
+     },
      "reads 5 descriptors at set 0, binding 0, where the pipeline's layout has 4"},
     {"without the constant the array keeps its default length of 2",
      [](auto& s) {
@@ -82,8 +88,7 @@ const std::vector<change> changes = {
      "reads 2 descriptors"},
     {"the texture binding is missing", [](auto& s) { s.bindings.clear(); },
      "reads set 0, binding 0, which the pipeline's layout does not have"},
-    {"the texture binding is a sampled image",
-     [](auto& s) { s.bindings[0].type = vk::DescriptorType::eSampledImage; },
+    {"the texture binding is a sampled image", [](auto& s) { s.bindings[0].type = vk::DescriptorType::eSampledImage; },
      "as a combined image sampler, but the pipeline's layout has a sampled image there"},
     {"the texture binding is for the vertex stage only",
      [](auto& s) { s.bindings[0].stages = vk::ShaderStageFlagBits::eVertex; },
@@ -128,8 +133,9 @@ TEST(ShaderFit, TheVertexModuleFitsItsSlotAndHandsOnItsOutputs)
 
     auto noAttribute = vertex_slot();
     noAttribute.vertexAttributes.clear();
-    EXPECT_NE(avk::shader_misfit(vertex, noAttribute).find("its input at location 0 is not in the pipeline's vertex input"),
-              std::string::npos);
+    EXPECT_NE(
+        avk::shader_misfit(vertex, noAttribute).find("its input at location 0 is not in the pipeline's vertex input"),
+        std::string::npos);
     auto integerAttribute = vertex_slot();
     integerAttribute.vertexAttributes[0].format = vk::Format::eR32G32B32Sint;
     EXPECT_NE(avk::shader_misfit(vertex, integerAttribute).find("of another numeric type than the vertex attribute's"),
@@ -150,10 +156,8 @@ TEST(ShaderFit, EachChangeOfTheFragmentSlotIsReportedWithItsReason)
         auto slot = fragment_slot(vertexOutputs);
         c.apply(slot);
         const std::string misfit = avk::shader_misfit(fragment, slot);
-        if (std::string{c.reason}.empty())
-            EXPECT_EQ(misfit, "");
-        else
-            EXPECT_NE(misfit.find(c.reason), std::string::npos) << misfit;
+        if (std::string{c.reason}.empty()) EXPECT_EQ(misfit, "");
+        else EXPECT_NE(misfit.find(c.reason), std::string::npos) << misfit;
     }
 }
 
