@@ -197,7 +197,8 @@ void add_components(const reflection& r, spvc_type_id typeId, std::uint32_t loca
             add_components(r, spvc_type_get_member_type(type, m), next, memberComponent, slot, false, one, &used);
             next += used;
         }
-        for (const auto& c : one) perElement = std::max(perElement, c.location - location + 1);
+        for (const auto& c : one)
+            if (c.location >= location) perElement = std::max(perElement, c.location - location + 1);
     } else {
         const bool wide = spvc_type_get_bit_width(type) == 64;
         const std::uint32_t width = spvc_type_get_vector_size(type) * (wide ? 2 : 1);

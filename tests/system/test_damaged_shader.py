@@ -67,10 +67,10 @@ class DamagedShaderTests(harness.ProgramTestCase):
                 self.assert_ends_through_the_error_line(name, prog, code)
 
     # A valid module in the place of another shader: the shader file replaced, the module put there
-    # (another program shader, or a fixture compiled by the build), the shader the error line names
-    # and what the line before it says of the misfit. A stage's inputs are checked against the stage
-    # before, so a vertex module that does not write what the fragment stage reads makes the fragment
-    # shader the one that does not load, with both named.
+    # (another program shader, or a fixture compiled by the build), the shader the error line names,
+    # what the line before it says of the misfit and the msaa setting when it is not 1. A stage's
+    # inputs are checked against the stage before, so a vertex module that does not write what the
+    # fragment stage reads makes the fragment shader the one that does not load, with both named.
     WRONG_MODULES = (
         ("gbuffer.frag", ("shaders", "composite.frag"), "gbuffer.frag",
          "set 0, binding 1 as a combined image sampler, but the pipeline's layout has a uniform buffer there"),
@@ -86,6 +86,8 @@ class DamagedShaderTests(harness.ProgramTestCase):
          "its push-constant block (bytes 0 to 32) is outside the pipeline's push-constant ranges for the fragment stage"),
         ("light.frag", ("shaders", "lightMS.frag"), "light.frag",
          "it reads input attachment 0 as multisampled, but the subpass's attachment has 1"),
+        ("lightMS.frag", ("shaders", "light.frag"), "lightMS.frag",
+         "it reads input attachment 0 as single-sampled, but the subpass's attachment has 4", 4),
         ("light_stencil.frag", ("tests/shader_fixtures", "two_outputs.frag"), "light_stencil.frag",
          "its colour output at location 1 has no attachment in the subpass, which has 1 colour attachment"),
         ("light_stencil.frag", ("tests/shader_fixtures", "storage_at_camera.frag"), "light_stencil.frag",
@@ -95,10 +97,11 @@ class DamagedShaderTests(harness.ProgramTestCase):
     )
 
     def test_a_module_of_the_wrong_shader_ends_through_the_error_line_with_status_zero(self):
-        for name, (folder, source), named, misfit in self.WRONG_MODULES:
+        for name, (folder, source), named, misfit, *msaa in self.WRONG_MODULES:
             with self.subTest(shader=name, module=source):
                 data = (self.BUILD / folder / (source + ".spv")).read_bytes()
-                prog, code = self.run_with_replaced(name, data, settings_text="[Shading]\nmsaa=1\n")
+                settings = f"[Shading]\nmsaa={msaa[0] if msaa else 1}\n"
+                prog, code = self.run_with_replaced(name, data, settings_text=settings)
                 self.assert_ends_through_the_error_line(named, prog, code)
                 self.assertIn(f"The shader file 'shaders/{named}.spv' does not fit its pipeline: ", prog.stdout())
                 self.assertIn(misfit, prog.stdout())
