@@ -285,6 +285,7 @@ void window::create_swap_chain()
             "No presentation mode specified or desired presentation mode not available => will select any presentation mode");
         mode = modes.empty() ? vk::PresentModeKHR::eFifo : modes.front();
     }
+    mPresentMode = mode;
     vk::Extent2D extent = caps.currentExtent;
     if (extent.width == 0xFFFFFFFFu) {
         auto r = resolution();

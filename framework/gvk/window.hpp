@@ -98,6 +98,8 @@ public:
     vk::Format swap_chain_format() const { return mSwapChainFormat; }
     vk::Extent2D swap_chain_extent() const { return mSwapChainExtent; }
     float window_aspect() const { return aspect_ratio(); }
+    // The present mode the swap chain was made with (the asked one, or the fallback).
+    vk::PresentModeKHR present_mode() const { return mPresentMode; }
 
     // Exactly once per frame: the semaphore the frame's first submission must wait on.
     avk::semaphore_t& consume_current_image_available_semaphore();
@@ -148,6 +150,7 @@ private:
     vk::SwapchainKHR mSwapChain;
     vk::Format mSwapChainFormat = vk::Format::eB8G8R8A8Unorm;
     vk::Extent2D mSwapChainExtent;
+    vk::PresentModeKHR mPresentMode = vk::PresentModeKHR::eFifo;
     avk::renderpass mBackBufferPass;
     std::vector<avk::framebuffer> mBackBuffers;
 

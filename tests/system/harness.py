@@ -146,6 +146,23 @@ class Program:
         self.x("import", "-window", wid, str(path))
         return path
 
+    def distinct_frames(self, wid, folder, name, count, timeout=90):
+        """Screenshots of the window showing `count` different frames that the program drew (a
+        screenshot equal to the one before it, or of a window not drawn yet, is not counted), in
+        order; fewer if the program ended or `timeout` seconds passed."""
+        shots, previous = [], None
+        end = time.time() + timeout
+        attempt = 0
+        while len(shots) < count and time.time() < end and self.proc.poll() is None:
+            shot = self.screenshot(Path(folder) / f"{name}_{attempt}.png", wid)
+            attempt += 1
+            if Path(shot).exists() and not is_blank(shot) and (previous is None or differ(previous, shot)):
+                shots.append(shot)
+                previous = shot
+            else:
+                time.sleep(0.2)
+        return shots
+
     def key(self, wid, *keys):
         self.x("xdotool", "key", "--window", wid, *keys)
 
@@ -184,6 +201,27 @@ def pixel(png_path, x, y):
     fmt = f"%[fx:int(255*p{{{x},{y}}}.r+0.5)],%[fx:int(255*p{{{x},{y}}}.g+0.5)],%[fx:int(255*p{{{x},{y}}}.b+0.5)]"
     r = subprocess.run(["convert", str(png_path), "-format", fmt, "info:"], capture_output=True, text=True, check=True)
     return tuple(int(v) for v in r.stdout.strip().split(","))
+
+
+def count_colour(png_path, colour):
+    """Number of pixels of exactly `colour` (like "#0099CC"), counted by ImageMagick."""
+    r = subprocess.run(["convert", str(png_path), "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque",
+                        colour, "-format", "%[fx:int(mean*w*h+0.5)]", "info:"],
+                       capture_output=True, text=True, check=True)
+    return int(r.stdout.strip())
+
+
+def differ(png_a, png_b):
+    """True when the two images differ in any pixel."""
+    r = subprocess.run(["compare", "-metric", "AE", str(png_a), str(png_b), "null:"], capture_output=True, text=True)
+    return r.returncode != 0 or float(r.stderr.split()[0]) > 0
+
+
+def is_blank(png_path):
+    """True when the image has one colour only (a window not drawn yet)."""
+    r = subprocess.run(["convert", str(png_path), "-scale", "32x18!", "-format", "%k", "info:"],
+                       capture_output=True, text=True, check=True)
+    return int(r.stdout.strip()) <= 1
 
 
 class ProgramTestCase(unittest.TestCase):
