@@ -1,6 +1,5 @@
 // Ambient term and the surfaces' own glow, the first contribution to the lighting accumulation;
-// with MULTISAMPLE defined on multisampled G-buffer targets: shaded once where the samples of a
-// pixel hold the same surface, otherwise averaged over the samples.
+// with MULTISAMPLE defined on multisampled G-buffer targets, averaged over the samples.
 #include "common.glsl"
 #include "gbuffer_inputs.glsl"
 
@@ -26,24 +25,14 @@ vec3 ambient_and_glow(vec4 a1, vec4 a2, vec4 a3, vec4 a5)
 void main()
 {
 #ifdef MULTISAMPLE
-    vec4 a1 = subpassLoad(gAlbedo, 0);
-    vec4 a2 = subpassLoad(gPosition, 0);
-    vec4 a3 = subpassLoad(gNormal, 0);
-    vec4 a5 = subpassLoad(gBright, 0);
-    bool same = true;
-    for (int i = 1; i < SAMPLE_COUNT; ++i) {
-        same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 &&
-               subpassLoad(gNormal, i) == a3 && subpassLoad(gBright, i) == a5;
-    }
-    // Where the samples hold one surface it is shaded once: one loop for both cases, as in the
-    // light shaders, so that a group of such pixels leaves it after the first pass.
-    int shaded = same ? 1 : SAMPLE_COUNT;
+    // Every sample is shaded: the term is cheaper than the loads and comparisons that a test for
+    // one surface per pixel (as the light shaders make) would add.
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < shaded; ++i) {
+    for (int i = 0; i < SAMPLE_COUNT; ++i) {
         sum += ambient_and_glow(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i),
                                 subpassLoad(gBright, i));
     }
-    outColor = vec4(same ? sum : sum / float(SAMPLE_COUNT), 1.0);
+    outColor = vec4(sum / float(SAMPLE_COUNT), 1.0);
 #else
     vec3 c = ambient_and_glow(subpassLoad(gAlbedo), subpassLoad(gPosition), subpassLoad(gNormal),
                               subpassLoad(gBright));
