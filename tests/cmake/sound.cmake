@@ -10,7 +10,7 @@ add_custom_command(
 add_custom_target(sound_fixtures ALL DEPENDS ${click_track})
 
 gtest_program(unit_sound LABEL unit TIMEOUT 60 SOURCES ${CMAKE_SOURCE_DIR}/tests/unit/sound_engine_test.cpp LIBRARIES sound
-  DEFINITIONS SOUND_FIXTURE_DIR="${sound_fixture_dir}" DEPENDS sound_fixtures)
+  DEFINITIONS SOUND_FIXTURE_DIR="${sound_fixture_dir}" GLIMMERHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DEPENDS sound_fixtures)
 
 add_executable(start_sound ${CMAKE_SOURCE_DIR}/tests/sound/start_sound.cpp)
 target_link_libraries(start_sound PRIVATE sound)
