@@ -18,5 +18,6 @@ add_dependencies(start_sound sound_fixtures)
 foreach(case no-output noisy-back-end null-output missing-music release engine-first)
   add_test(NAME sound_start_${case}
            COMMAND ${CMAKE_SOURCE_DIR}/tests/sound/check_start.sh ${case} $<TARGET_FILE:start_sound> ${click_track})
-  set_tests_properties(sound_start_${case} PROPERTIES LABELS unit TIMEOUT 60)
+  set_tests_properties(sound_start_${case} PROPERTIES LABELS unit TIMEOUT 60
+                       ENVIRONMENT SANITIZED=$<BOOL:${GLIMMERHOLD_SANITIZE}>)
 endforeach()

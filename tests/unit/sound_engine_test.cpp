@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include "memory_cap.hpp"
 #include "sound/irrklang.hpp"
 #include "sound/mp3_decoder.hpp"
 
@@ -39,8 +39,7 @@ public:
     void SetUp() override
     {
         // Damaged files are decoded here: a decoder gone wrong must not take the machine's memory.
-        const rlimit cap{4ull << 30, 4ull << 30};
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+        ASSERT_TRUE(testsupport::cap_address_space(4ull << 30));
         std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         capture_dir = pattern;
