@@ -168,6 +168,7 @@ class RobustnessTests(harness.ProgramTestCase):
                 code = prog.wait(timeout=30)
                 cutter.close()
                 self.assertIsNotNone(cutter.cut_at, prog.stdout() + prog.stderr())
+                self.assertIsNotNone(code, "the probe must end once its X connection is gone")
                 self.assert_clean_end(prog, code)
                 self.assertNotIn("X connection", prog.stderr())
                 self.assertNotIn("XIO", prog.stderr())
