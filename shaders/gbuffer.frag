@@ -58,7 +58,7 @@ void main()
     vec3 glow = sample_slot(inEmissiveTransform, inTextureIndices.z).rgb * inGlowTint;
 
     outAlbedo = vec4(albedo, inSurfaceParams.y);
-    outPosition = vec4(inWorldPosition, 1.0);
+    outPosition = vec4(inWorldPosition, surface_tag());
     outNormal = vec4(n, inSurfaceParams.z);
     outBright = vec4(clamp(glow, 0.0, 1.0), 1.0);
 }

@@ -41,9 +41,10 @@ void main()
     vec4 a1 = subpassLoad(gAlbedo, 0);
     vec4 a2 = subpassLoad(gPosition, 0);
     vec4 a3 = subpassLoad(gNormal, 0);
+    // The same position and surface tag (A2.w) in every sample: one fragment wrote them all.
     bool same = true;
     for (int i = 1; i < SAMPLE_COUNT; ++i) {
-        same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
+        same = same && subpassLoad(gPosition, i) == a2;
     }
     // One loop for both cases whose length depends on the pixels, so that it stays a loop: a group
     // of pixels that each hold one surface leaves it after the first pass. Sample 0 shaded and then
