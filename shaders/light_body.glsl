@@ -1,7 +1,7 @@
 // One light, added to the lighting accumulation inside its marked volume: a point light, or with
 // SPOTLIGHT defined a shadow-casting spotlight. With MULTISAMPLE defined it reads multisampled
-// G-buffer targets: where the samples of a pixel hold the same surface (everywhere but on edges)
-// it is shaded once; otherwise every sample is shaded and the results averaged.
+// G-buffer targets: each surface that the samples of a pixel hold is shaded once (a pixel of more
+// than two surfaces: every sample), and the results averaged over the samples.
 #include "common.glsl"
 
 layout(early_fragment_tests) in;
