@@ -22,7 +22,7 @@ using decoder_handle = std::unique_ptr<mpg123_handle, handle_closer>;
 // The file, read through its descriptor; every byte handed to the decoder is counted.
 struct file_input {
     int fd = -1;
-    std::uint64_t bytes_read = 0;
+    std::uint64_t bytesRead = 0;
     ~file_input()
     {
         if (fd >= 0) {
@@ -35,7 +35,7 @@ struct file_input {
         auto* input = static_cast<file_input*>(self);
         const ssize_t got = ::read(input->fd, buffer, count);
         if (got > 0) {
-            input->bytes_read += static_cast<std::uint64_t>(got);
+            input->bytesRead += static_cast<std::uint64_t>(got);
         }
         return got;
     }
@@ -105,8 +105,8 @@ std::vector<unsigned char> stream_frames(file_input& input)
     }
     int layer = 0;
     long rate = 0;
-    off_t kept_end = 0;  // where the last kept frame ends in the file
-    off_t run_end = 0;   // where the last frame of the stream's kind ends, kept or pending
+    off_t keptEnd = 0;  // where the last kept frame ends in the file
+    off_t runEnd = 0;   // where the last frame of the stream's kind ends, kept or pending
     std::vector<unsigned char> pending;
     for (;;) {
         const int result = mpg123_framebyframe_next(handle.get());
@@ -116,10 +116,10 @@ std::vector<unsigned char> stream_frames(file_input& input)
         mpg123_frameinfo info{};
         unsigned long header = 0;
         unsigned char* body = nullptr;
-        std::size_t body_size = 0;
+        std::size_t bodySize = 0;
         const off_t at = mpg123_framepos(handle.get());
         if (mpg123_info(handle.get(), &info) != MPG123_OK || at < 0 ||
-            mpg123_framedata(handle.get(), &header, &body, &body_size) != MPG123_OK) {
+            mpg123_framedata(handle.get(), &header, &body, &bodySize) != MPG123_OK) {
             break;
         }
         if (layer == 0) {
@@ -131,31 +131,31 @@ std::vector<unsigned char> stream_frames(file_input& input)
                 kept.clear();
                 break;
             }
-            input.bytes_read += kept.size();
-            kept_end = at;
-            run_end = at;
+            input.bytesRead += kept.size();
+            keptEnd = at;
+            runEnd = at;
         }
-        if (at - kept_end > mp3_longest_gap) {
+        if (at - keptEnd > mp3_longest_gap) {
             break;
         }
         if (info.layer != layer || info.rate != rate) {
             continue;
         }
-        if (at != run_end) {
+        if (at != runEnd) {
             pending.clear();  // a frame alone after a gap: not part of the stream
         }
         pending.push_back(static_cast<unsigned char>(header >> 24));
         pending.push_back(static_cast<unsigned char>(header >> 16));
         pending.push_back(static_cast<unsigned char>(header >> 8));
         pending.push_back(static_cast<unsigned char>(header));
-        pending.insert(pending.end(), body, body + body_size);
-        run_end = at + static_cast<off_t>(4 + body_size);
+        pending.insert(pending.end(), body, body + bodySize);
+        runEnd = at + static_cast<off_t>(4 + bodySize);
         // Kept once two frames follow each other; at the stream's start the first frame is
         // kept at once (the decoder's own search checked it against the next header).
-        if (at == kept_end || pending.size() > 4 + body_size) {
+        if (at == keptEnd || pending.size() > 4 + bodySize) {
             kept.insert(kept.end(), pending.begin(), pending.end());
             pending.clear();
-            kept_end = run_end;
+            keptEnd = runEnd;
         }
     }
     return kept;
@@ -163,10 +163,10 @@ std::vector<unsigned char> stream_frames(file_input& input)
 
 }  // namespace
 
-std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_read)
+std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytesRead)
 {
-    if (bytes_read != nullptr) {
-        *bytes_read = 0;
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
     }
     if (path == nullptr) {
         return std::nullopt;
@@ -179,8 +179,8 @@ std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_r
             return std::nullopt;
         }
         frames = stream_frames(input);
-        if (bytes_read != nullptr) {
-            *bytes_read = input.bytes_read;
+        if (bytesRead != nullptr) {
+            *bytesRead = input.bytesRead;
         }
     }
     if (frames.empty()) {
@@ -208,7 +208,7 @@ std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_r
     }
 
     mono_pcm pcm;
-    pcm.sample_rate = rate;
+    pcm.sampleRate = rate;
     const off_t length = mpg123_length(handle.get());
     if (length > 0) {
         pcm.samples.reserve(static_cast<std::size_t>(length));
