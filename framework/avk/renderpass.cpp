@@ -21,7 +21,7 @@ renderpass_t::description single_colour_pass_description(vk::Format format, vk::
                                 .setFinalLayout(finalLayout));
     d.clearValues.push_back(clear);
     renderpass_t::description::subpass sp;
-    sp.colors.push_back(vk::AttachmentReference{0, vk::ImageLayout::eColorAttachmentOptimal});
+    sp.colors.push_back(vk::AttachmentReference{}.setAttachment(0).setLayout(vk::ImageLayout::eColorAttachmentOptimal));
     d.subpasses.push_back(sp);
     d.dependencies.push_back(
         vk::SubpassDependency{}
@@ -69,7 +69,12 @@ std::vector<renderpass_sync> default_renderpass_syncs(std::size_t subpassCount)
 
 namespace {
 
-const vk::AttachmentReference unused_reference{VK_ATTACHMENT_UNUSED, vk::ImageLayout::eUndefined};
+vk::AttachmentReference reference_to(std::uint32_t attachment, vk::ImageLayout layout)
+{
+    return vk::AttachmentReference{}.setAttachment(attachment).setLayout(layout);
+}
+
+const auto unused_reference = reference_to(VK_ATTACHMENT_UNUSED, vk::ImageLayout::eUndefined);
 
 // The number of subpasses: the longest usage list of the attachments.
 std::size_t subpass_count_of(const std::vector<attachment>& attachments)
@@ -107,20 +112,20 @@ renderpass_t::description::subpass describe_subpass(const std::vector<attachment
     for (std::uint32_t k = 0; k < attachments.size(); ++k) {
         const auto u = usage_at(attachments[k], s);
         if (u.colorLocation) {
-            place_reference(sp.colors, *u.colorLocation, {k, vk::ImageLayout::eColorAttachmentOptimal});
+            place_reference(sp.colors, *u.colorLocation, reference_to(k, vk::ImageLayout::eColorAttachmentOptimal));
             anyResolve = anyResolve || resolves_declared(attachments[k], u);
         }
-        if (u.inputIndex) place_reference(sp.inputs, *u.inputIndex, {k, vk::ImageLayout::eShaderReadOnlyOptimal});
-        if (u.depthStencil)
-            sp.depthStencil = vk::AttachmentReference{k, vk::ImageLayout::eDepthStencilAttachmentOptimal};
+        if (u.inputIndex)
+            place_reference(sp.inputs, *u.inputIndex, reference_to(k, vk::ImageLayout::eShaderReadOnlyOptimal));
+        if (u.depthStencil) sp.depthStencil = reference_to(k, vk::ImageLayout::eDepthStencilAttachmentOptimal);
     }
     if (anyResolve) {
         sp.resolves.assign(sp.colors.size(), unused_reference);
         for (std::uint32_t k = 0; k < attachments.size(); ++k) {
             const auto u = usage_at(attachments[k], s);
             if (resolves_declared(attachments[k], u))
-                sp.resolves[*u.colorLocation] = vk::AttachmentReference{*u.resolveTarget,
-                                                                        vk::ImageLayout::eColorAttachmentOptimal};
+                sp.resolves[*u.colorLocation] = reference_to(*u.resolveTarget,
+                                                             vk::ImageLayout::eColorAttachmentOptimal);
         }
     }
     return sp;
@@ -153,7 +158,7 @@ vk::AttachmentDescription describe_attachment(const attachment& a, std::uint32_t
 // Depth 1 and stencil 0, or transparent black.
 vk::ClearValue clear_value_for(const attachment& a)
 {
-    if (a.has_depth() || a.has_stencil()) return vk::ClearDepthStencilValue{1.0f, 0};
+    if (a.has_depth() || a.has_stencil()) return vk::ClearDepthStencilValue{}.setDepth(1.0f).setStencil(0);
     return vk::ClearColorValue{std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}};
 }
 
