@@ -3,6 +3,9 @@
 // shaders (the floor: same passes, draws and barriers, constant G-buffer fill, a constant colour
 // for every lit screen). The ratio project/floor is what counts: the machine's load hits both alike.
 // Times are per frame, wall clock and process CPU (the driver's worker threads run in this process).
+// Each demo time is measured at several points of the music pulse: without music the beat follows
+// the run time, 0 at every multiple of 500 ms (spotlights and light show dark, their volumes empty),
+// 0.5 at 125 ms and 1 at 250 ms after it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,8 @@
 #include "gvk/context_vulkan.hpp"
 #include "gvk/errors.hpp"
 #include "gvk/main_window.hpp"
+#include "scene/light_show.hpp"
+#include "scene/light_sphere.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +37,18 @@ struct options {
     int shadowMapSize = 2048;
     std::vector<int> msaa{1};
     std::vector<double> times{25.0, 45.0, 80.0};
-    int frames = 5;
+    // Seconds after each demo time: beat 0, 0.5 and 1 when the time is a multiple of 500 ms.
+    std::vector<double> offsets{0.0, 0.125, 0.25};
+    int frames = 2;
     bool passes = true;
     fs::path baseline;  // run folder of a build to compare with (its shaders/)
 };
 
 const char* const kUsage =
     "usage: frame_benchmark [--width W] [--height H] [--shadow S] [--msaa 1,4] [--times 25,45,80]\n"
-    "                       [--frames N] [--no-passes] [--baseline FOLDER]\n"
-    "Defaults: width, height, shadow size and msaa from assets/settings.ini; times 25,45,80 s; 5 frames.\n"
+    "                       [--offsets 0,0.125,0.25] [--frames N] [--no-passes] [--baseline FOLDER]\n"
+    "Defaults: width, height, shadow size and msaa from assets/settings.ini; times 25,45,80 s, each\n"
+    "at the offsets 0, 0.125 and 0.25 s (beat 0, 0.5 and 1); 2 frames per frozen frame.\n"
     "--baseline: a run folder whose shaders/ holds another build's shaders, measured alongside.\n";
 
 template <typename T>
@@ -78,12 +86,25 @@ options parse_options(int argc, char** argv)
         else if (a == "--shadow") o.shadowMapSize = std::stoi(value());
         else if (a == "--msaa") o.msaa = parse_list<int>(value());
         else if (a == "--times") o.times = parse_list<double>(value());
+        else if (a == "--offsets") o.offsets = parse_list<double>(value());
         else if (a == "--frames") o.frames = std::max(1, std::stoi(value()));
         else if (a == "--no-passes") o.passes = false;
         else if (a == "--baseline") o.baseline = fs::absolute(value());
         else throw std::invalid_argument("unknown option " + a);
     }
     if (o.width <= 0 || o.height <= 0) throw std::invalid_argument("the size must be positive");
+    // The frozen frames, in the order the time lines reach them (they only step forwards).
+    std::vector<double> at;
+    for (double t : o.times)
+        for (double d : o.offsets) {
+            // Bounded, so that stepping the time lines there in frames of 1/60 s stays short.
+            if (!(t + d >= 0.0 && t + d <= 1000.0))
+                throw std::invalid_argument("demo times (time + offset) must lie between 0 and 1000 s");
+            at.push_back(t + d);
+        }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    o.times = at;
     return o;
 }
 
@@ -111,7 +132,8 @@ struct summary {
 summary summarize(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
+    const std::size_t n = v.size();
+    return {n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5, v.front(), v.back()};
 }
 
 // A run folder of another build (the floor, a baseline): its own shaders/, where any shader it
@@ -177,13 +199,27 @@ struct build {
     std::vector<double> wall, cpu;
 };
 
-// Frames of every build, alternated so that changes in the machine's load hit all alike.
-void measure_alternating(std::vector<build>& builds, int frames)
+// The light show's random colours come from the one generator that all builds draw from in turn, so
+// each build drew other ones: all take the project's, so that every build renders the same scene.
+void share_show_colours(std::vector<build>& builds)
+{
+    const LightShow& first = *builds[0].app->mLightShow;
+    for (std::size_t b = 1; b < builds.size(); ++b) {
+        LightShow& show = *builds[b].app->mLightShow;
+        show.mColors = first.mColors;
+        for (std::size_t j = 0; j < show.mLights.size() && j < first.mLights.size(); ++j)
+            show.mLights[j]->mColor = first.mLights[j]->mColor;
+    }
+}
+
+// Frames of every build, alternated so that changes in the machine's load hit all alike; first, if
+// asked, one unmeasured frame each (the frozen state's first upload).
+void measure_alternating(std::vector<build>& builds, int frames, bool warmUp)
 {
     for (auto& b : builds) {
         b.wall.clear();
         b.cpu.clear();
-        timed_frame(*b.app);  // unmeasured: the frozen state's first upload
+        if (warmUp) timed_frame(*b.app);
     }
     for (int f = 0; f < frames; ++f)
         for (auto& b : builds) {
@@ -191,6 +227,20 @@ void measure_alternating(std::vector<build>& builds, int frames)
             b.wall.push_back(s.wall);
             b.cpu.push_back(s.cpu);
         }
+}
+
+// The beat of the frozen frame: every update sets the spotlights' intensity to it.
+float beat_of(const glimmerhold_app& app) { return app.mSpotlights[0] ? app.mSpotlights[0]->mIntensity : 0.0f; }
+
+// The light volumes the last frame drew something with: those of active lights whose record, as the
+// frame wrote it, reaches a cut-off distance above 0. At beat 0 the spotlights and the light show
+// have none, so their volumes are empty.
+int drawn_volumes(const glimmerhold_app& app)
+{
+    int n = 0;
+    for (std::size_t j = 0; j < app.mLights.size() && j < app.mLightRecords.size(); ++j)
+        if (app.mLights[j]->mActive && light_cut_off_distance(app.mLightRecords[j]) > 0.0f) ++n;
+    return n;
 }
 
 void print_cell(const summary& s) { std::printf(" %8.1f [%7.1f-%7.1f] |", s.median, s.min, s.max); }
@@ -212,9 +262,11 @@ int run(const options& o)
     folders.emplace_back("floor", runFolder / "bench" / "floor");
     prepare_run_folder(runFolder, folders.back().second);
 
-    std::printf("Frozen frames at %dx%d, shadow maps %d, %d frames per time; the builds alternate frame by frame.\n",
-                o.width, o.height, o.shadowMapSize, o.frames);
-    std::printf("Per frame: median [min-max] in ms, wall clock and process CPU time.\n\n");
+    std::printf("%zu frozen frames at %dx%d, shadow maps %d, %d measured frames each; the builds alternate frame by "
+                "frame.\n",
+                o.times.size(), o.width, o.height, o.shadowMapSize, o.frames);
+    std::printf("Per frame: median [min-max] in ms, wall clock and process CPU time; volumes: the light volumes that "
+                "draw.\n\n");
     std::vector<std::string> summaryLines;
     for (int msaa : o.msaa) {
         std::vector<build> builds;
@@ -226,19 +278,23 @@ int run(const options& o)
         std::printf("msaa %d (device samples %d); start-up to the fourth frame (ms):", msaa,
                     static_cast<int>(builds[0].app->mSampleCount));
         for (const auto& b : builds) std::printf(" %s %.0f", b.name.c_str(), b.startupMs);
-        std::printf(
-            "\n\n| time (s) | build    |        wall ms (median [min-max]) |         CPU ms (median [min-max]) |\n");
-        std::printf(
-            "|----------|----------|-----------------------------------|-----------------------------------|\n");
+        std::printf("\n\n| frame              | volumes | build    |        wall ms (median [min-max]) |"
+                    "         CPU ms (median [min-max]) |\n");
+        std::printf("|--------------------|---------|----------|-----------------------------------|"
+                    "-----------------------------------|\n");
         std::vector<double> sumWall(builds.size()), sumCpu(builds.size());
         std::vector<std::string> splits;
         for (double t : o.times) {
             for (auto& b : builds) advance_to(*b.app, t);
-            measure_alternating(builds, o.frames);
+            share_show_colours(builds);
+            measure_alternating(builds, o.frames, true);
+            char frame[40];
+            std::snprintf(frame, sizeof frame, "t %.3f beat %.2f", builds[0].app->mTotalTime, beat_of(*builds[0].app));
+            const int volumes = drawn_volumes(*builds[0].app);
             std::vector<double> full(builds.size());
             for (std::size_t b = 0; b < builds.size(); ++b) {
                 const summary w = summarize(builds[b].wall), c = summarize(builds[b].cpu);
-                std::printf("| %8.1f | %-8s |        ", t, builds[b].name.c_str());
+                std::printf("| %-18s | %7d | %-8s |        ", frame, volumes, builds[b].name.c_str());
                 print_cell(w);
                 std::printf("       ");
                 print_cell(c);
@@ -254,25 +310,24 @@ int run(const options& o)
                     b.app->mSingleLight = true;
                     b.app->mSingleLightIndex = -1;
                 }
-                measure_alternating(builds, o.frames);
-                int volumes = 0;
-                for (const auto& l : builds[0].app->mLights) volumes += l->mActive ? 1 : 0;
+                measure_alternating(builds, o.frames, false);
                 for (std::size_t b = 0; b < builds.size(); ++b) {
                     builds[b].app->mSingleLight = false;
                     const double base = summarize(builds[b].cpu).median;
+                    char perVolume[32] = "-";
+                    if (volumes > 0) std::snprintf(perVolume, sizeof perVolume, "%.1f", (full[b] - base) / volumes);
                     char line[200];
-                    std::snprintf(line, sizeof line, "| %8.1f | %-8s | %14.1f | %15.1f | %13.1f |", t,
-                                  builds[b].name.c_str(), base, full[b] - base,
-                                  (full[b] - base) / std::max(volumes, 1));
+                    std::snprintf(line, sizeof line, "| %-18s | %7d | %-8s | %15.1f | %13.1f | %10s |", frame, volumes,
+                                  builds[b].name.c_str(), base, full[b] - base, perVolume);
                     splits.push_back(line);
                 }
             }
         }
         if (!splits.empty()) {
-            std::printf(
-                "\nCPU ms by part (medians; the light volumes are the full frame less the frame without them):\n\n");
-            std::printf("| time (s) | build    | without volumes | light volumes | per volume |\n");
-            std::printf("|----------|----------|----------------|-----------------|---------------|\n");
+            std::printf("\nCPU ms by part (medians; the light volumes are the full frame less the frame without them,\n"
+                        "per volume divided by the volumes that draw):\n\n");
+            std::printf("| frame              | volumes | build    | without volumes | light volumes | per volume |\n");
+            std::printf("|--------------------|---------|----------|-----------------|---------------|------------|\n");
             for (const auto& l : splits) std::printf("%s\n", l.c_str());
         }
         std::printf("\n");

@@ -1,4 +1,5 @@
 #include "avk/graphics_pipeline.hpp"
+#include <algorithm>
 #include <memory>
 #include "avk/errors.hpp"
 #include "avk/root.hpp"
@@ -32,8 +33,10 @@ struct shader_stages {
     std::vector<vk::PipelineShaderStageCreateInfo> infos;
 };
 
-// Loads each shader's module; its specialization constants are 4-byte values, packed in order.
-void load_shader_stages(const std::vector<shader_item>& shaders, shader_stages& out)
+// Makes each shader's module from its code (`code[i]` for `shaders[i]`); its specialization
+// constants are 4-byte values, packed in order.
+void make_shader_stages(const std::vector<shader_item>& shaders, const std::vector<std::vector<std::uint32_t>>& code,
+                        shader_stages& out)
 {
     out.modules.reserve(shaders.size());
     out.entries.resize(shaders.size());
@@ -41,7 +44,7 @@ void load_shader_stages(const std::vector<shader_item>& shaders, shader_stages& 
     out.specializations.resize(shaders.size());
     for (std::size_t i = 0; i < shaders.size(); ++i) {
         const auto& s = shaders[i];
-        out.modules.emplace_back(s.path);
+        out.modules.emplace_back(code[i]);
         auto stage = vk::PipelineShaderStageCreateInfo{}
                          .setStage(s.stage)
                          .setModule(out.modules.back().handle())
@@ -63,6 +66,56 @@ void load_shader_stages(const std::vector<shader_item>& shaders, shader_stages& 
         out.infos.push_back(stage);
     }
 }
+
+// Position of a stage in the pipeline's order, vertex first.
+int stage_order(vk::ShaderStageFlagBits stage)
+{
+    switch (stage) {
+    case vk::ShaderStageFlagBits::eVertex: return 0;
+    case vk::ShaderStageFlagBits::eTessellationControl: return 1;
+    case vk::ShaderStageFlagBits::eTessellationEvaluation: return 2;
+    case vk::ShaderStageFlagBits::eGeometry: return 3;
+    default: return 4;
+    }
+}
+
+// The SPIR-V of each shader of `d` (in its order), each checked against what the pipeline offers
+// its stage, the stages taken in pipeline order so that each one's inputs are checked against the
+// outputs of the stage before.
+std::vector<std::vector<std::uint32_t>> load_fitting_shaders(const graphics_pipeline_t::description& d,
+                                                             const renderpass_t& rp, std::uint32_t subpass,
+                                                             const std::vector<binding_record>& bindings)
+{
+    shader_slot slot;
+    slot.bindings = bindings;
+    slot.pushConstantRanges = d.pushConstantRanges;
+    const auto& sp = rp.desc().subpasses.at(subpass);
+    slot.colorAttachments = static_cast<std::uint32_t>(sp.colors.size());
+    for (const auto& ref : sp.inputs)
+        slot.inputAttachmentSamples.push_back(ref.attachment == VK_ATTACHMENT_UNUSED
+                                                  ? vk::SampleCountFlagBits::e1
+                                                  : rp.desc().attachments.at(ref.attachment).samples);
+
+    std::vector<std::size_t> order(d.shaders.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return stage_order(d.shaders[a].stage) < stage_order(d.shaders[b].stage);
+    });
+    std::vector<std::vector<std::uint32_t>> code(d.shaders.size());
+    for (const std::size_t i : order) {
+        const auto& s = d.shaders[i];
+        slot.stage = s.stage;
+        slot.constants = s.constants;
+        slot.vertexAttributes = s.stage == vk::ShaderStageFlagBits::eVertex
+                                    ? d.vertexAttributes
+                                    : std::vector<vk::VertexInputAttributeDescription>{};
+        auto m = load_spirv_for(s.path, slot);
+        code[i] = std::move(m.words);
+        slot.previousOutputs = std::move(m.outputs);
+        slot.previousFile = std::move(m.path);
+    }
+    return code;
+}
 }  // namespace
 
 cfg::color_blending cfg::color_blending::additive(std::uint32_t attachment)
@@ -71,20 +124,23 @@ cfg::color_blending cfg::color_blending::additive(std::uint32_t attachment)
 }
 
 graphics_pipeline_t::graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass,
-                                         const std::vector<vk::DescriptorSetLayout>& setLayouts)
+                                         const std::vector<vk::DescriptorSetLayout>& setLayouts,
+                                         const std::vector<std::vector<std::uint32_t>>& code)
     : mDevice{current_root().device()}, mDesc{std::move(d)}, mRenderpass{std::move(pass)}, mSubpass{subpass}
 {
-    create_handles(setLayouts);
+    if (code.size() != mDesc.shaders.size()) throw logic_error("A graphics pipeline needs the code of each shader.");
+    create_handles(setLayouts, code);
 }
 
-void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts)
+void graphics_pipeline_t::create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts,
+                                         const std::vector<std::vector<std::uint32_t>>& code)
 {
     mLayout = {
         mDevice.createPipelineLayout(
             vk::PipelineLayoutCreateInfo{}.setSetLayouts(setLayouts).setPushConstantRanges(mDesc.pushConstantRanges)),
         mDevice};
     shader_stages stages;
-    load_shader_stages(mDesc.shaders, stages);
+    make_shader_stages(mDesc.shaders, code, stages);
 
     const auto vertexInput = vk::PipelineVertexInputStateCreateInfo{}
                                  .setVertexBindingDescriptions(mDesc.vertexBindings)
@@ -234,8 +290,11 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
         d.pushConstantRanges.push_back(
             vk::PushConstantRange{}.setStageFlags(r.stages).setOffset(r.offset).setSize(r.size));
 
-    const auto setLayouts = cache.layouts_for(c.bindings);
-    return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts};
+    for (const auto& b : c.bindings)
+        d.bindings.push_back(binding_record{b.set, b.binding, b.type, b.count, b.stages, {}, {}});
+    const auto code = load_fitting_shaders(d, rp, subpass, d.bindings);
+    const auto setLayouts = cache.layouts_for(d.bindings);
+    return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts, code};
 }
 
 }  // namespace avk

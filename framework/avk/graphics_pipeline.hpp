@@ -14,14 +14,10 @@
 #include "avk/descriptor_cache.hpp"
 #include "avk/owning_resource.hpp"
 #include "avk/renderpass.hpp"
+#include "avk/shader.hpp"
 #include "avk/unique_handle.hpp"
 
 namespace avk {
-
-struct specialization_constant {
-    std::uint32_t id = 0;
-    std::int32_t value = 0;
-};
 
 struct shader_item {
     vk::ShaderStageFlagBits stage = vk::ShaderStageFlagBits::eVertex;
@@ -56,12 +52,16 @@ public:
         // One per colour attachment of the subpass, in location order.
         std::vector<vk::PipelineColorBlendAttachmentState> colorBlendAttachments;
         std::vector<vk::PushConstantRange> pushConstantRanges;
+        // Set, binding, descriptor type, count and stages of every binding record, in the order
+        // given, without their resources: the descriptor-set layouts are made from these.
+        std::vector<binding_record> bindings;
     };
 
     // Makes the layout (from `setLayouts` and the push-constant ranges) and the pipeline for the
-    // subpass of `pass`.
+    // subpass of `pass`; `code` holds the SPIR-V words of each shader of `d`, in the same order.
     graphics_pipeline_t(description d, renderpass pass, std::uint32_t subpass,
-                        const std::vector<vk::DescriptorSetLayout>& setLayouts);
+                        const std::vector<vk::DescriptorSetLayout>& setLayouts,
+                        const std::vector<std::vector<std::uint32_t>>& code);
     vk::Pipeline handle() const { return mPipeline.get(); }
     vk::PipelineLayout layout_handle() const { return mLayout.get(); }
     const description& desc() const { return mDesc; }
@@ -72,7 +72,8 @@ public:
     const std::vector<shader_item>& shaders() const { return mDesc.shaders; }
 
 private:
-    void create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts);
+    void create_handles(const std::vector<vk::DescriptorSetLayout>& setLayouts,
+                        const std::vector<std::vector<std::uint32_t>>& code);
     vk::Device mDevice;
     description mDesc;
     renderpass mRenderpass;
@@ -183,8 +184,11 @@ struct graphics_pipeline_config {
 };
 
 // Builds the pipeline; the descriptor-set layouts come from `cache`, so that the sets it later
-// hands out for the same binding list match. A pipeline given an attachment instead of a render
-// pass gets a one-subpass pass of its own from it, with the default dependencies.
+// hands out for the same binding list match. Each shader file is loaded only when its module fits
+// the pipeline (stage, descriptors, push constants, the stage before or the vertex input, the
+// subpass's attachments; see shader_misfit), before any of it reaches the device; a shader that
+// does not fit under either name ends with the error that it could not be loaded. A pipeline given an attachment
+// instead of a render pass gets a one-subpass pass of its own from it, with the default dependencies.
 graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipeline_config config);
 
 template <typename... Items>

@@ -25,11 +25,19 @@ std::uint32_t root::find_memory_type(std::uint32_t typeBits, vk::MemoryPropertyF
 }
 
 namespace {
+std::string mebibytes(vk::DeviceSize bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
 // Allocates memory for `requirements` and binds it with `bind`. Memory that cannot be had or bound
-// is reported as the layer's own error, with its size.
+// is reported as the layer's own error, with its size; so is memory larger than the heap it would
+// come from, before Vulkan is asked for it (Vulkan does not allow such an allocation).
 template <typename Bind>
-vk::DeviceMemory allocate_and_bind(vk::Device device, const vk::MemoryAllocateInfo& info, const char* what, Bind bind)
+vk::DeviceMemory allocate_and_bind(vk::Device device, const vk::PhysicalDeviceMemoryProperties& properties,
+                                   const vk::MemoryAllocateInfo& info, const char* what, Bind bind)
 {
+    const vk::MemoryHeap& heap = properties.memoryHeaps[properties.memoryTypes[info.memoryTypeIndex].heapIndex];
+    if (info.allocationSize > heap.size)
+        throw runtime_error("Could not allocate " + mebibytes(info.allocationSize) + " of device memory for " + what +
+                            ": its memory heap holds " + mebibytes(heap.size) + ".");
     vk::DeviceMemory memory;
     try {
         memory = device.allocateMemory(info);
@@ -50,15 +58,17 @@ vk::DeviceMemory allocate_and_bind(vk::Device device, const vk::MemoryAllocateIn
 vk::DeviceMemory root::allocate_for(vk::Buffer buffer, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getBufferMemoryRequirements(buffer);
-    return allocate_and_bind(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)},
-                             "a buffer", [&](vk::DeviceMemory m) { mDevice.bindBufferMemory(buffer, m, 0); });
+    return allocate_and_bind(mDevice, mMemoryProperties,
+                             vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)}, "a buffer",
+                             [&](vk::DeviceMemory m) { mDevice.bindBufferMemory(buffer, m, 0); });
 }
 
 vk::DeviceMemory root::allocate_for(vk::Image image, vk::MemoryPropertyFlags wanted) const
 {
     auto req = mDevice.getImageMemoryRequirements(image);
-    return allocate_and_bind(mDevice, vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)},
-                             "an image", [&](vk::DeviceMemory m) { mDevice.bindImageMemory(image, m, 0); });
+    return allocate_and_bind(mDevice, mMemoryProperties,
+                             vk::MemoryAllocateInfo{req.size, find_memory_type(req.memoryTypeBits, wanted)}, "an image",
+                             [&](vk::DeviceMemory m) { mDevice.bindImageMemory(image, m, 0); });
 }
 
 }  // namespace avk

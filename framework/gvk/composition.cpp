@@ -126,7 +126,8 @@ void composition::start()
 
     for (auto* e : ordered_elements()) e->initialize();
     mTimer.start();
-    if (mMainWindow && mMainWindow->handle()) {
+    // The initializers made no X call for a while: the connection is asked before the next one.
+    if (mMainWindow && mMainWindow->handle() && !window_base::connection_lost_on_asking() && !mMainWindow->is_gone()) {
         double x = 0, y = 0;
         glfwGetCursorPos(mMainWindow->handle(), &x, &y);
         mPendingInput.reset_cursor({x, y});

@@ -230,10 +230,24 @@ void context_vulkan::create_device()
 
 void context_vulkan::initialize(const std::string& applicationName)
 {
-    create_instance(applicationName, false);
-    create_device();
-    for (auto& w : mWindows)
-        if (w->has_surface()) w->create_swap_chain();
+    // Surfaces and swap chains use the windows' X connection: a connection lost before or while they
+    // are made ends the run through the window's error line.
+    const bool anyOpen = std::any_of(mWindows.begin(), mWindows.end(), [](auto& w) { return w->is_open(); });
+    auto end_run_if_a_window_is_gone = [&] {
+        if (anyOpen) window_base::connection_lost_on_asking();
+        for (auto& w : mWindows)
+            if (w->is_open()) w->end_run_if_gone();
+    };
+    end_run_if_a_window_is_gone();
+    try {
+        create_instance(applicationName, false);
+        create_device();
+        for (auto& w : mWindows)
+            if (w->has_surface()) w->create_swap_chain();
+    } catch (...) {
+        end_run_if_a_window_is_gone();
+        throw;
+    }
 }
 
 void context_vulkan::initialize_offscreen(const std::string& applicationName,
@@ -268,6 +282,9 @@ void context_vulkan::finalize()
         mDevice.destroy();
         mDevice = nullptr;
     }
+    // A surface can exist without a device (the device could not be made for it).
+    if (mInstance)
+        for (auto& w : mWindows) w->destroy_vulkan_objects(mInstance);
     mWindows.clear();
     if (mMessenger && gDestroyMessenger) gDestroyMessenger(static_cast<VkInstance>(mInstance), mMessenger, nullptr);
     mMessenger = nullptr;

@@ -60,6 +60,10 @@ void imgui_manager::initialize()
     auto& ctx = framework_context();
     window* wnd = ctx.main_window();
     if (!wnd || !wnd->has_surface()) return;  // nothing to draw on
+    // The GLFW back end's start makes X calls (its cursors) that crash on a broken connection: the
+    // loss is looked for first (the application's start may have taken a while), and it ends the run.
+    window_base::connection_lost_on_asking();
+    wnd->end_run_if_gone();
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();

@@ -1,6 +1,7 @@
 #include "gvk/window.hpp"
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
@@ -37,6 +38,42 @@ int on_x11_io_error(Display*)
 }
 void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
 
+// The open windows, for the error handler (X calls and their errors are on the main thread), and
+// the X ids of those that another client destroyed: the requests still on their way to them fail too.
+std::vector<window_base*> gOpenWindows;
+std::vector<unsigned long> gDestroyedWindowIds;
+
+// Another client can destroy a window while the connection stays: requests on it then fail with
+// BadWindow (BadDrawable for the swap chain's images), which Xlib's default error handler answers
+// by exiting the process. This handler marks such a window gone; its next frame ends the run. Any
+// other error is reported as a warning, and the run goes on.
+int on_x11_error(Display* display, XErrorEvent* e)
+{
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        for (auto* w : gOpenWindows)
+            if (w->x11_window() == e->resourceid) {
+                w->mark_destroyed_elsewhere();
+                gDestroyedWindowIds.push_back(e->resourceid);
+                return 0;
+            }
+        if (std::find(gDestroyedWindowIds.begin(), gDestroyedWindowIds.end(), e->resourceid) !=
+            gDestroyedWindowIds.end())
+            return 0;
+    }
+    char text[256] = {};
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    LOG_WARNING("X error on resource {:#x} (request {}.{}): {}", e->resourceid, static_cast<int>(e->request_code),
+                static_cast<int>(e->minor_code), text);
+    return 0;
+}
+
+// GLFW puts Xlib's default error handler back after some of its calls; it is set again before the
+// window's X calls (setting it makes no request).
+void install_x11_error_handler()
+{
+    if (gDisplay) XSetErrorHandler(on_x11_error);
+}
+
 constexpr vk::ImageUsageFlags usage_of_back_buffers = vk::ImageUsageFlagBits::eColorAttachment |
                                                       vk::ImageUsageFlagBits::eTransferDst |
                                                       vk::ImageUsageFlagBits::eTransferSrc;
@@ -51,6 +88,7 @@ void ensure_glfw()
         XSetIOErrorHandler(on_x11_io_error);
         gDisplay = glfwGetX11Display();
         if (gDisplay) XSetIOErrorExitHandler(gDisplay, on_x11_connection_lost, nullptr);
+        install_x11_error_handler();
         initialised = true;
     }
 }
@@ -86,19 +124,33 @@ window_base::window_base(std::string title) : mTitle{std::move(title)} {}
 
 window_base::~window_base()
 {
+    std::erase(gOpenWindows, this);
     if (mHandle && !connection_lost()) glfwDestroyWindow(mHandle);
 }
 
 bool window_base::connection_lost()
 {
     if (!gConnectionLost && gDisplay && xcb_connection_has_error(XGetXCBConnection(gDisplay))) gConnectionLost = true;
+    if (!gConnectionLost) install_x11_error_handler();
     return gConnectionLost;
 }
+
+bool window_base::connection_lost_on_asking()
+{
+    if (!gConnectionLost && gDisplay) {
+        // Through XCB, which reports a broken connection in its result instead of exiting or crashing.
+        xcb_connection_t* c = XGetXCBConnection(gDisplay);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    return connection_lost();
+}
+
+bool window_base::is_gone() const { return connection_lost() || mDestroyedElsewhere; }
 
 void window_base::set_resolution(glm::uvec2 resolution)
 {
     mRequestedResolution = resolution;
-    if (mHandle && !connection_lost())
+    if (mHandle && !is_gone())
         framework_context().dispatch_to_main_thread([this, resolution] {
             glfwSetWindowSize(mHandle, static_cast<int>(resolution.x), static_cast<int>(resolution.y));
         });
@@ -119,6 +171,9 @@ void window_base::open_glfw_window()
     glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
     mHandle = glfwCreateWindow(w, h, mTitle.c_str(), nullptr, nullptr);
     if (!mHandle) throw runtime_error("Failed to create window with the title '" + mTitle + "'");
+    mX11Window = glfwGetX11Window(mHandle);
+    gOpenWindows.push_back(this);
+    install_x11_error_handler();
     glfwSetWindowUserPointer(mHandle, this);
     glfwSetKeyCallback(mHandle, key_callback);
     glfwSetCharCallback(mHandle, char_callback);
@@ -131,7 +186,7 @@ void window_base::open_glfw_window()
 
 void window_base::switch_to_fullscreen_mode(GLFWmonitor* monitor)
 {
-    if (!mHandle || !monitor || connection_lost()) return;
+    if (!mHandle || !monitor || is_gone()) return;
     framework_context().dispatch_to_main_thread([this, monitor] {
         glfwSetWindowMonitor(mHandle, monitor, 0, 0, static_cast<int>(mRequestedResolution.x),
                              static_cast<int>(mRequestedResolution.y), GLFW_DONT_CARE);
@@ -142,7 +197,7 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 {
     if (!mHandle) return;
     framework_context().dispatch_to_main_thread([this, position] {
-        if (connection_lost()) return;
+        if (is_gone()) return;
         glfwSetCursorPos(mHandle, position.x, position.y);
         if (auto* c = current_composition()) {
             c->pending_input().reset_cursor(position);
@@ -154,10 +209,10 @@ void window_base::set_cursor_pos(glm::dvec2 position)
 glm::uvec2 window_base::resolution() const
 {
     // Without a connection GLFW can not ask the window (and would give undefined sizes).
-    if (!mHandle || connection_lost()) return mRequestedResolution;
+    if (!mHandle || is_gone()) return mRequestedResolution;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
-    if (connection_lost()) return mRequestedResolution;
+    if (is_gone()) return mRequestedResolution;
     return {static_cast<unsigned>(std::max(w, 0)), static_cast<unsigned>(std::max(h, 0))};
 }
 
@@ -169,10 +224,10 @@ float window_base::aspect_ratio() const
 
 bool window_base::is_minimised() const
 {
-    if (!mHandle || connection_lost()) return false;
+    if (!mHandle || is_gone()) return false;
     int w = 0, h = 0;
     glfwGetFramebufferSize(mHandle, &w, &h);
-    if (connection_lost()) return false;
+    if (is_gone()) return false;
     return glfwGetWindowAttrib(mHandle, GLFW_ICONIFIED) == GLFW_TRUE || w == 0 || h == 0;
 }
 
@@ -288,6 +343,7 @@ void window::create_swap_chain()
     auto caps = pd.getSurfaceCapabilitiesKHR(mSurface);
     const auto format = choose_surface_format(pd.getSurfaceFormatsKHR(mSurface));
     const auto mode = choose_present_mode(pd.getSurfacePresentModesKHR(mSurface), to_present_mode(mPresentationMode));
+    mPresentMode = mode;
     const auto extent = choose_extent(caps, *this);
     check_extent_fits_device(pd, format.format, extent, ctx.physical_device_properties().limits, mTitle);
 
@@ -399,15 +455,23 @@ void window::release_all_command_buffers()
     mHeldCommandBuffers.clear();
 }
 
-void window::end_run_if_connection_lost() const
+void window::end_run_if_gone() const
 {
     if (connection_lost())
         throw runtime_error("The window '" + mTitle + "' is gone: the connection to the X server was lost.");
+    if (mDestroyedElsewhere) throw runtime_error("The window '" + mTitle + "' is gone: another X client destroyed it.");
+}
+
+void window::end_run_if_gone_after_failure() const
+{
+    // The errors of the requests that failed may not have been read yet: a round trip brings them in.
+    if (!connection_lost_on_asking() && gDisplay) XSync(gDisplay, False);
+    end_run_if_gone();
 }
 
 void window::sync_before_render()
 {
-    end_run_if_connection_lost();
+    end_run_if_gone();
     auto slot = in_flight_index_for_frame();
     mFences.at(slot)->wait_until_signalled();
     mFences.at(slot)->reset();
@@ -425,7 +489,7 @@ void window::sync_before_render()
     try {
         acquired = device.acquireNextImageKHR(mSwapChain, UINT64_MAX, mImageAvailable.at(slot)->handle(), nullptr);
     } catch (const vk::SystemError&) {
-        end_run_if_connection_lost();
+        end_run_if_gone_after_failure();
         throw;
     }
     if (acquired.result != vk::Result::eSuccess && acquired.result != vk::Result::eSuboptimalKHR)
@@ -477,7 +541,7 @@ void window::render_frame_end()
     VkPresentInfoKHR raw = present;
     VkResult pr = vkQueuePresentKHR(static_cast<VkQueue>(q.handle()), &raw);
     if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR) {
-        end_run_if_connection_lost();
+        end_run_if_gone_after_failure();
         throw runtime_error("Presentation failed.");
     }
     ++mFrameId;

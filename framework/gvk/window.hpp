@@ -1,6 +1,7 @@
 #pragma once
 // The window: a GLFW window (window_base) with its Vulkan surface, swap chain, back buffers and the
 // per-frame synchronisation (fences per frame in flight, image-available semaphores).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,14 @@ public:
     bool is_minimised() const;
     // The connection to the windowing system has broken (its server ended, or it dropped this client).
     static bool connection_lost();
+    // The same, after a round trip to the server: finds a loss that no call has noticed yet (after a
+    // stretch of work without X calls, before the next ones).
+    static bool connection_lost_on_asking();
+    // The connection is lost, or another client destroyed the window (it can not be drawn on again).
+    bool is_gone() const;
+    // For the X error handler: the window's X id, and the note that another client destroyed it.
+    unsigned long x11_window() const { return mX11Window; }
+    void mark_destroyed_elsewhere() { mDestroyedElsewhere = true; }
 
     // Input forwarding to the UI (set by the UI manager); each receives the raw GLFW callback values.
     struct ui_hooks {
@@ -56,6 +65,8 @@ protected:
     ui_hooks mHooks;
     std::string mTitle;
     GLFWwindow* mHandle = nullptr;
+    unsigned long mX11Window = 0;
+    std::atomic<bool> mDestroyedElsewhere{false};
     glm::uvec2 mRequestedResolution{1600, 900};
     bool mResizable = true;
 };
@@ -87,6 +98,8 @@ public:
     vk::Format swap_chain_format() const { return mSwapChainFormat; }
     vk::Extent2D swap_chain_extent() const { return mSwapChainExtent; }
     float window_aspect() const { return aspect_ratio(); }
+    // The present mode the swap chain was made with (the asked one, or the fallback).
+    vk::PresentModeKHR present_mode() const { return mPresentMode; }
 
     // Exactly once per frame: the semaphore the frame's first submission must wait on.
     avk::semaphore_t& consume_current_image_available_semaphore();
@@ -114,10 +127,13 @@ public:
     // Frees every held command buffer (after the device is idle).
     void release_all_command_buffers();
     bool has_surface() const { return static_cast<bool>(mSurface); }
+    // Ends the run with a runtime error ("The window '...' is gone: ...") when the connection to the
+    // windowing system is lost or another client destroyed the window.
+    void end_run_if_gone() const;
 
 private:
-    // Ends the run with a runtime error when the connection to the windowing system is gone.
-    void end_run_if_connection_lost() const;
+    // The same after a failed Vulkan call on the surface, once the server has answered what was sent.
+    void end_run_if_gone_after_failure() const;
     void free_finished_command_buffers(frame_id_t completedUpTo);
     void create_back_buffers(const std::vector<vk::Image>& foreignImages, std::uint32_t ownImages,
                              vk::ImageUsageFlags usage);
@@ -134,6 +150,7 @@ private:
     vk::SwapchainKHR mSwapChain;
     vk::Format mSwapChainFormat = vk::Format::eB8G8R8A8Unorm;
     vk::Extent2D mSwapChainExtent;
+    vk::PresentModeKHR mPresentMode = vk::PresentModeKHR::eFifo;
     avk::renderpass mBackBufferPass;
     std::vector<avk::framebuffer> mBackBuffers;
 

@@ -20,3 +20,8 @@ gtest_program(gpu_foundation LABEL gpu SOURCES ${CMAKE_SOURCE_DIR}/tests/gpu/fou
   ${CMAKE_SOURCE_DIR}/tests/gpu/foundation_frames_test.cpp)
 # The frame test clears the back buffer with the system-test probes' own frame.
 target_include_directories(gpu_foundation PRIVATE ${CMAKE_SOURCE_DIR}/tests/system)
+
+# The last start-up step on the real scene, with the sound engine's creation replaced by a
+# recording one (the program defines it itself); runs in the build folder.
+gtest_program(gpu_app_start_up LABEL gpu RUN_FOLDER LIBRARIES glimmerhold_app
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/gpu/render_scene.cpp ${CMAKE_SOURCE_DIR}/tests/gpu/app_start_up_test.cpp)

@@ -34,3 +34,12 @@ add_executable(close_request ${CMAKE_SOURCE_DIR}/tests/system/close_request.cpp)
 target_link_libraries(close_request PRIVATE X11::X11)
 add_executable(robustness_probe ${CMAKE_SOURCE_DIR}/tests/system/robustness_probe.cpp)
 target_link_libraries(robustness_probe PRIVATE gvk)
+
+# Valid modules that fit none of the program's pipelines, which the damaged-shader test puts in
+# the place of the program's own.
+set(shader_fixture_dir ${CMAKE_BINARY_DIR}/tests/shader_fixtures)
+set(shader_fixture_spv)
+foreach(name two_outputs.frag storage_at_camera.frag large_push_block.frag many_textures.frag second_attribute.vert)
+  compile_glsl(${CMAKE_SOURCE_DIR}/tests/system/shader_fixtures/${name} ${shader_fixture_dir}/${name}.spv shader_fixture_spv)
+endforeach()
+add_custom_target(shader_fixtures ALL DEPENDS ${shader_fixture_spv})

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "avk/buffer.hpp"
@@ -57,6 +61,7 @@ TEST(Buffers, EmptyHandleThrowsLogicError)
 }
 
 #include "avk/image.hpp"
+#include "avk/root.hpp"
 
 // Images the device cannot make are refused with the layer's runtime error before Vulkan sees them.
 TEST(Images, ImpossibleImagesAreRefusedWithAClearError)
@@ -88,6 +93,51 @@ TEST(Images, ImpossibleImagesAreRefusedWithAClearError)
          })},
     };
     for (const auto& r : rows) EXPECT_THROW(avk::make_image(r.c), avk::runtime_error) << r.what;
+}
+
+// Memory larger than the heap it would come from is refused with the layer's runtime error before
+// Vulkan sees the allocation: a buffer and a layered depth image (the shadow map's format and usage)
+// just above the largest device-local heap, each within the device's largest single resource.
+TEST(Memory, AllocationsLargerThanTheirHeapAreRefused)
+{
+    const auto& memory = avk::current_root().memory_properties();
+    vk::DeviceSize heap = 0;
+    for (std::uint32_t i = 0; i < memory.memoryHeapCount; ++i)
+        if (memory.memoryHeaps[i].flags & vk::MemoryHeapFlagBits::eDeviceLocal)
+            heap = std::max(heap, memory.memoryHeaps[i].size);
+    ASSERT_GT(heap, 0u);
+
+    avk::image_t::config depth;
+    depth.format = vk::Format::eD32Sfloat;
+    depth.usage = vk::ImageUsageFlagBits::eDepthStencilAttachment | vk::ImageUsageFlagBits::eSampled;
+    depth.aspect = vk::ImageAspectFlagBits::eDepth;
+    depth.layers = 4;
+    const auto side = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(heap) / 16.0)) + 64u;
+    depth.extent = vk::Extent3D{side, side, 1};
+    const auto largest = avk::current_root().physical_device().getImageFormatProperties(
+        depth.format, vk::ImageType::e2D, vk::ImageTiling::eOptimal, depth.usage);
+    ASSERT_GE(largest.maxResourceSize, vk::DeviceSize{side} * side * 16u) << "the image must pass the resource limit";
+
+    struct row {
+        const char* what;
+        std::function<void()> make;
+    };
+    const row rows[] = {
+        {"buffer",
+         [&] {
+             (void)avk::make_storage_buffer(avk::memory_usage::device, {},
+                                            avk::storage_buffer_meta::create_from_size(heap + (1u << 20)));
+         }},
+        {"layered depth image", [&] { (void)avk::make_image(depth); }},
+    };
+    for (const auto& r : rows) {
+        try {
+            r.make();
+            ADD_FAILURE() << r.what << ": expected an error";
+        } catch (const avk::runtime_error& e) {
+            EXPECT_NE(std::string{e.what()}.find("memory heap"), std::string::npos) << r.what << ": " << e.what();
+        }
+    }
 }
 
 // A moved image view still carries the usage its create info was given: the chained usage info

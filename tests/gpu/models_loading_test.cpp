@@ -60,6 +60,16 @@ void expect_mesh_consistent(MeshData& m)
     expect_buffer_holds(m.indexBuffer, m.indices, 4, "indices");
     EXPECT_TRUE(m.indexBuffer->usage_flags() & vk::BufferUsageFlagBits::eIndexBuffer);
     EXPECT_TRUE(m.positionBuffer->usage_flags() & vk::BufferUsageFlagBits::eVertexBuffer);
+    // Exactly: the stream's own use, and the copies in and out that device memory takes.
+    using U = vk::BufferUsageFlagBits;
+    const vk::BufferUsageFlags copies = U::eTransferDst | U::eTransferSrc;
+    const std::pair<avk::buffer*, vk::BufferUsageFlags> usages[] = {
+        {&m.positionBuffer, U::eVertexBuffer | copies}, {&m.texCoordBuffer, U::eVertexBuffer | copies},
+        {&m.normalBuffer, U::eVertexBuffer | copies},   {&m.tangentBuffer, U::eVertexBuffer | copies},
+        {&m.indexBuffer, U::eIndexBuffer | copies},
+    };
+    for (const auto& [buffer, usage] : usages)
+        EXPECT_EQ((*buffer)->usage_flags(), usage) << vk::to_string((*buffer)->usage_flags());
 }
 
 std::vector<gvk::gpu_material_record> read_records(glimmerhold_app& app)

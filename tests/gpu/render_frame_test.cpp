@@ -94,10 +94,33 @@ TEST(RenderFrame, RealSceneFromTheFirstPoseLooksSane)
     }
 }
 
-// The attachment view copies the chosen attachment one to one onto the back buffer; attachments
-// that cannot be copied there and indices outside 0..7 show the final image instead.
+// The attachment view copies the chosen attachment one to one onto the back buffer (a float
+// G-buffer target converted to 8-bit channels by the copy); attachments that cannot be copied
+// there and indices outside 0..7 show the final image instead.
 TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalImage)
 {
+    namespace A = main_attachment;
+    enum class shows { same_bytes, converted_floats, final_image };
+    struct row {
+        int index;
+        shows single;        // with msaa 1
+        shows multisampled;  // with msaa 4
+    };
+    // clang-format off
+    const row rows[] = {
+        {A::litColor,       shows::same_bytes,       shows::same_bytes},
+        {A::albedo,         shows::same_bytes,       shows::final_image},
+        {A::position,       shows::converted_floats, shows::final_image},
+        {A::normal,         shows::converted_floats, shows::final_image},
+        {A::brightResolved, shows::same_bytes,       shows::same_bytes},
+        {A::bright,         shows::same_bytes,       shows::final_image},
+        {A::lighting,       shows::same_bytes,       shows::final_image},
+        {A::depthStencil,   shows::final_image,      shows::final_image},
+        {A::count,          shows::final_image,      shows::final_image},
+        {-1,                shows::final_image,      shows::final_image},
+        {1000,              shows::final_image,      shows::final_image},
+    };
+    // clang-format on
     for (int msaa : {1, 4}) {
         SCOPED_TRACE("msaa " + std::to_string(msaa));
         scene_options o;
@@ -106,33 +129,32 @@ TEST(RenderFrame, AttachmentViewShowsTheChosenAttachmentOrFallsBackToTheFinalIma
         auto app = make_scene_app(o);
         const auto finalImage = back_buffer_pixels(run_frame(*app));
         app->mShowGBufferAttachment = true;
-        namespace A = main_attachment;
-        for (std::uint32_t k : {A::litColor, A::brightResolved, A::albedo, A::bright}) {
-            SCOPED_TRACE("attachment " + std::to_string(k));
-            app->mGBufferAttachmentIndex = static_cast<int>(k);
+        for (const row& r : rows) {
+            SCOPED_TRACE("attachment " + std::to_string(r.index));
+            app->mGBufferAttachmentIndex = r.index;
             const auto shown = back_buffer_pixels(run_frame(*app));
-            const bool multisampled = msaa != 1 && (k == A::albedo || k == A::bright);
-            if (multisampled) {
-                EXPECT_EQ(shown, finalImage);
-            } else {
-                EXPECT_EQ(shown, pixels_of(attachment(*app, k)));
-                EXPECT_NE(shown, finalImage);
-                if (msaa == 1) save_png("attachment_view_A" + std::to_string(k), shown, o.extent);
+            const shows expected = msaa == 1 ? r.single : r.multisampled;
+            if (expected == shows::final_image) {
+                EXPECT_TRUE(shown == finalImage) << "the final image is shown";
+                continue;
             }
-        }
-        // A float G-buffer target is converted by the blit (single-sampled only).
-        app->mGBufferAttachmentIndex = A::position;
-        const auto positions = back_buffer_pixels(run_frame(*app));
-        if (msaa == 1) {
-            EXPECT_NE(positions, finalImage);
-        } else {
-            EXPECT_EQ(positions, finalImage);
-        }
-        // The depth-stencil target cannot be blitted; the others are past the attachment list.
-        for (int k : {static_cast<int>(A::depthStencil), static_cast<int>(A::count), -1, 1000}) {
-            SCOPED_TRACE("attachment " + std::to_string(k));
-            app->mGBufferAttachmentIndex = k;
-            EXPECT_EQ(back_buffer_pixels(run_frame(*app)), finalImage);
+            EXPECT_TRUE(shown != finalImage) << "the attachment is shown, not the final image";
+            if (msaa == 1) save_png("attachment_view_A" + std::to_string(r.index), shown, o.extent);
+            avk::image_t& source = attachment(*app, static_cast<std::size_t>(r.index));
+            if (expected == shows::same_bytes) {
+                EXPECT_TRUE(shown == pixels_of(source)) << "the attachment's bytes are shown";
+                continue;
+            }
+            // Each float channel clamped to 0..1 and scaled to 0..255 (rounding left to the device).
+            const auto floats = float_pixels_of(source);
+            ASSERT_EQ(shown.size(), floats.size() * 4);
+            std::size_t off = 0;
+            for (std::size_t p = 0; p < floats.size(); ++p)
+                for (int c = 0; c < 4; ++c) {
+                    const double want = std::clamp(static_cast<double>(floats[p][c]), 0.0, 1.0) * 255.0;
+                    off += std::abs(shown[p * 4 + static_cast<std::size_t>(c)] - want) > 1.0 ? 1 : 0;
+                }
+            EXPECT_EQ(off, 0u) << "channels that are not the attachment's values";
         }
     }
 }

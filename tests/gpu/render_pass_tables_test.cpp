@@ -1,5 +1,6 @@
 // The render passes and pipelines setup_framebuffers builds, checked entry by entry against the
-// attachment, dependency and fixed-function tables of the deferred renderer. The passes and
+// attachment, dependency, fixed-function and descriptor-binding tables of the deferred renderer,
+// and the barrier frame recording places between stencil marking and shading. The passes and
 // pipelines are the real ones, and their descriptions are the values they were created from.
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 #include "avk/attachment.hpp"
 #include "gpu_test_support.hpp"
+#include "render/render_bindings.hpp"
+#include "render/render_targets.hpp"
+#include "render/stencil_barrier.hpp"
 #include "render_scene.hpp"
 
 using namespace rendertest;
@@ -458,6 +462,149 @@ void expect_pipeline(glimmerhold_app& app, const pipeline_row& row)
     }
 }
 
+// ---- descriptor bindings ----
+
+// What a binding record binds.
+enum class resource {
+    camera,
+    materials,
+    textures,
+    lights,
+    shadowMatrices,
+    shadowMap,
+    blurParams,
+    bloomSource,
+    verticalBlur,
+    horizontalBlur,
+    litColour,
+    view1,
+    view2,
+    view3,
+    view5
+};
+// Count of the texture array: the number of loaded textures.
+constexpr std::uint32_t textureCount = ~0u;
+
+struct binding_row {
+    std::uint32_t set, binding;
+    vk::DescriptorType type;
+    std::uint32_t count;
+    vk::ShaderStageFlags stages;
+    resource bound;
+};
+
+using DT = vk::DescriptorType;
+const vk::ShaderStageFlags allStages{static_cast<vk::ShaderStageFlags::MaskType>(0x3FFF)};
+const vk::ShaderStageFlags geometryStage = vk::ShaderStageFlagBits::eGeometry;
+using R = resource;
+
+struct bindings_row {
+    const char* name;
+    avk::graphics_pipeline glimmerhold_app::*member;
+    std::vector<avk::binding_record> (*frameList)(glimmerhold_app&, std::size_t);
+    std::vector<binding_row> bindings;  // in the order built
+};
+
+// clang-format off
+const binding_row camera{0, 1, DT::eUniformBuffer, 1, allStages, R::camera};
+const binding_row lights{1, 0, DT::eStorageBuffer, 1, allStages, R::lights};
+const binding_row input0{0, 0, DT::eInputAttachment, 1, fragmentStage, R::view1};
+const binding_row input1{1, 1, DT::eInputAttachment, 1, fragmentStage, R::view2};
+const binding_row input2{2, 2, DT::eInputAttachment, 1, fragmentStage, R::view3};
+const binding_row blurParams{0, 0, DT::eUniformBuffer, 1, allStages, R::blurParams};
+const std::vector<bindings_row> bindingsTable{
+    {"1 G-buffer", &glimmerhold_app::mGBufferPipeline, [](glimmerhold_app& a, std::size_t) { return render_bindings::gbuffer(a); },
+     {{0, 0, DT::eCombinedImageSampler, textureCount, allStages, R::textures}, camera,
+      {1, 0, DT::eStorageBuffer, 1, allStages, R::materials}}},
+    {"2 bulb", &glimmerhold_app::mBulbPipeline, [](glimmerhold_app& a, std::size_t) { return render_bindings::bulb(a); }, {camera}},
+    {"3 light stencil", &glimmerhold_app::mLightStencilPipeline, render_bindings::light_stencil, {camera, lights}},
+    {"4 point light", &glimmerhold_app::mPointLightPipeline, render_bindings::point_light, {camera, lights, input0, input1, input2}},
+    {"5 spotlight", &glimmerhold_app::mSpotlightPipeline, render_bindings::spotlight,
+     {camera, lights, {2, 0, DT::eStorageBuffer, 1, allStages, R::shadowMatrices}, input0, input1, input2,
+      {3, 3, DT::eCombinedImageSampler, 1, allStages, R::shadowMap}}},
+    {"6 ambient", &glimmerhold_app::mAmbientPipeline, render_bindings::ambient,
+     {input0, input1, input2, {3, 3, DT::eInputAttachment, 1, fragmentStage, R::view5}}},
+    {"7 blur vertical", &glimmerhold_app::mBlurVerticalPipeline, render_bindings::blur_vertical,
+     {blurParams, {0, 1, DT::eCombinedImageSampler, 1, fragmentStage, R::bloomSource}}},
+    {"8 blur horizontal", &glimmerhold_app::mBlurHorizontalPipeline, render_bindings::blur_horizontal,
+     {blurParams, {0, 1, DT::eCombinedImageSampler, 1, fragmentStage, R::verticalBlur}}},
+    {"9 shadow", &glimmerhold_app::mShadowPipeline, render_bindings::shadow,
+     {{0, 0, DT::eStorageBuffer, 1, geometryStage, R::shadowMatrices}}},
+    {"10 composite", &glimmerhold_app::mCompositePipeline, render_bindings::composite,
+     {{0, 1, DT::eCombinedImageSampler, 1, fragmentStage, R::litColour},
+      {0, 2, DT::eCombinedImageSampler, 1, fragmentStage, R::horizontalBlur}}},
+};
+// clang-format on
+
+// The descriptors a resource of frame in flight `i` gives: buffers, or views with sampler and layout.
+struct bound_descriptors {
+    std::vector<vk::Buffer> buffers;
+    std::vector<std::tuple<vk::ImageView, vk::Sampler, vk::ImageLayout>> images;
+    bool operator==(const bound_descriptors&) const = default;
+};
+
+bound_descriptors expected_descriptors(glimmerhold_app& app, std::size_t i, resource r)
+{
+    bound_descriptors d;
+    auto sampled = [&](const avk::image_sampler_t& s) {
+        const auto info = s.descriptor_info();
+        d.images.emplace_back(info.imageView, info.sampler, info.imageLayout);
+    };
+    auto view = [&](std::uint32_t k) {
+        d.images.emplace_back(app.mMainFramebuffers.at(i)->image_view_at(k).handle(), vk::Sampler{},
+                              L::eShaderReadOnlyOptimal);
+    };
+    switch (r) {
+    case R::camera: d.buffers.push_back(app.mCameraBuffer->handle()); break;
+    case R::materials: d.buffers.push_back(app.mMaterialBuffer->handle()); break;
+    case R::textures:
+        for (auto& t : app.mTextures) sampled(*t);
+        break;
+    case R::lights: d.buffers.push_back(app.mLightBuffers.at(i)->handle()); break;
+    case R::shadowMatrices: d.buffers.push_back(app.mShadowMatrixBuffers.at(i)->handle()); break;
+    case R::shadowMap: sampled(*app.mShadowMapSamplers.at(i)); break;
+    case R::blurParams: d.buffers.push_back(app.mBlurParamsBuffer->handle()); break;
+    case R::bloomSource: sampled(*app.mBloomSourceSamplers.at(i)); break;
+    case R::verticalBlur: sampled(*app.mBlurVerticalSamplers.at(i)); break;
+    case R::horizontalBlur: sampled(*app.mBlurHorizontalSamplers.at(i)); break;
+    case R::litColour: sampled(*app.mLitColorSamplers.at(i)); break;
+    case R::view1: view(main_attachment::albedo); break;
+    case R::view2: view(main_attachment::position); break;
+    case R::view3: view(main_attachment::normal); break;
+    case R::view5: view(main_attachment::bright); break;
+    }
+    return d;
+}
+
+bound_descriptors descriptors_of(const avk::binding_record& b)
+{
+    bound_descriptors d;
+    for (const auto& info : b.buffers) {
+        EXPECT_EQ(info.offset, 0u);
+        EXPECT_EQ(info.range, VK_WHOLE_SIZE);
+        d.buffers.push_back(info.buffer);
+    }
+    for (const auto& info : b.images) d.images.emplace_back(info.imageView, info.sampler, info.imageLayout);
+    return d;
+}
+
+// Set, binding, type, count and stages of `actual` against `expected`, record for record.
+void expect_binding_layouts(const std::vector<avk::binding_record>& actual, const std::vector<binding_row>& expected,
+                            std::uint32_t textures)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const auto& e = expected[k];
+        SCOPED_TRACE("record " + std::to_string(k) + ": set " + std::to_string(e.set) + ", binding " +
+                     std::to_string(e.binding));
+        EXPECT_EQ(actual[k].set, e.set);
+        EXPECT_EQ(actual[k].binding, e.binding);
+        EXPECT_VK_EQ(actual[k].type, e.type);
+        EXPECT_EQ(actual[k].count, e.count == textureCount ? textures : e.count);
+        EXPECT_VK_EQ(actual[k].stages, e.stages);
+    }
+}
+
 // The real scene's set-up for msaa 1 and 4, handed to `check`.
 template <typename Check>
 void for_msaa_1_and_4(Check check)
@@ -573,4 +720,87 @@ TEST(RenderPassTables, AMadeRenderPassCannotBeEdited)
     EXPECT_THROW(pass.dependencies(), avk::logic_error);
     EXPECT_THROW(pass.edit_description(), avk::logic_error);
     EXPECT_EQ(pass.desc().dependencies.size(), 2u);
+}
+
+// The set layouts of each of the ten pipelines (set, binding, descriptor type, count, stages, in
+// the order built), and the binding lists frame recording fetches its sets with for every frame in
+// flight: the same records, each with the resource of that frame.
+TEST(RenderPassTables, DescriptorBindingsFollowTheBindingTable)
+{
+    for_msaa_1_and_4([](glimmerhold_app& app) {
+        const auto textures = static_cast<std::uint32_t>(app.mTextures.size());
+        ASSERT_GE(textures, 1u);
+        const std::size_t frames = app.mMainFramebuffers.size();
+        ASSERT_GE(frames, 1u);
+        for (const auto& row : bindingsTable) {
+            SCOPED_TRACE(std::string{"pipeline "} + row.name);
+            {
+                SCOPED_TRACE("as built");
+                expect_binding_layouts((app.*row.member)->desc().bindings, row.bindings, textures);
+            }
+            for (std::size_t i = 0; i < frames; ++i) {
+                SCOPED_TRACE("as bound in frame in flight " + std::to_string(i));
+                const auto list = row.frameList(app, i);
+                expect_binding_layouts(list, row.bindings, textures);
+                for (std::size_t k = 0; k < std::min(list.size(), row.bindings.size()); ++k) {
+                    SCOPED_TRACE("resource of record " + std::to_string(k));
+                    EXPECT_TRUE(descriptors_of(list[k]) == expected_descriptors(app, i, row.bindings[k].bound));
+                }
+            }
+        }
+    });
+}
+
+// The barrier between marking a light volume in the stencil buffer and shading it, for the
+// main framebuffer's depth-stencil image, field by field; the lighting subpass's
+// self-dependency covers it.
+TEST(RenderPassTables, StencilBarrierFollowsTheBarrierTable)
+{
+    for_msaa_1_and_4([](glimmerhold_app& app) {
+        const avk::image_t& depthStencil =
+            app.mMainFramebuffers.at(0)->image_view_at(main_attachment::depthStencil).get_image();
+        const stencil_barrier b = stencil_barrier_for(depthStencil);
+        const auto& range = b.image.subresourceRange;
+        const auto image = static_cast<VkImage>(b.image.image) == static_cast<VkImage>(depthStencil.handle())
+                               ? std::string{"A7"}
+                               : std::string{"another image"};
+        using I = vk::ImageAspectFlagBits;
+        const std::pair<const char*, std::pair<std::string, std::string>> fields[] = {
+            {"source stages",
+             {vk::to_string(b.sourceStages), vk::to_string(vk::PipelineStageFlags{S::eLateFragmentTests})}},
+            {"destination stages",
+             {vk::to_string(b.destinationStages), vk::to_string(vk::PipelineStageFlags{S::eEarlyFragmentTests})}},
+            {"dependency flags",
+             {vk::to_string(b.dependencyFlags), vk::to_string(vk::DependencyFlags{vk::DependencyFlagBits::eByRegion})}},
+            {"source access",
+             {vk::to_string(b.image.srcAccessMask), vk::to_string(vk::AccessFlags{A::eDepthStencilAttachmentWrite})}},
+            {"destination access",
+             {vk::to_string(b.image.dstAccessMask), vk::to_string(vk::AccessFlags{A::eDepthStencilAttachmentRead})}},
+            {"old layout", {vk::to_string(b.image.oldLayout), vk::to_string(L::eDepthStencilAttachmentOptimal)}},
+            {"new layout", {vk::to_string(b.image.newLayout), vk::to_string(L::eDepthStencilAttachmentOptimal)}},
+            {"source queue family",
+             {std::to_string(b.image.srcQueueFamilyIndex), std::to_string(VK_QUEUE_FAMILY_IGNORED)}},
+            {"destination queue family",
+             {std::to_string(b.image.dstQueueFamilyIndex), std::to_string(VK_QUEUE_FAMILY_IGNORED)}},
+            {"image", {image, "A7"}},
+            {"aspects", {vk::to_string(range.aspectMask), vk::to_string(I::eDepth | I::eStencil)}},
+            {"base mip level", {std::to_string(range.baseMipLevel), "0"}},
+            {"mip levels", {std::to_string(range.levelCount), "1"}},
+            {"base array layer", {std::to_string(range.baseArrayLayer), "0"}},
+            {"array layers", {std::to_string(range.layerCount), "1"}},
+        };
+        for (const auto& [field, values] : fields) EXPECT_EQ(values.first, values.second) << field;
+        EXPECT_EQ(b.image.sType, vk::StructureType::eImageMemoryBarrier);
+        EXPECT_EQ(b.image.pNext, nullptr);
+
+        // Within the self-dependency of subpass 1.
+        bool covered = false;
+        for (const auto& d : app.mGBufferPipeline->get_renderpass().desc().dependencies)
+            covered = covered || (d.srcSubpass == 1 && d.dstSubpass == 1 && d.dependencyFlags == b.dependencyFlags &&
+                                  (b.sourceStages & ~d.srcStageMask) == vk::PipelineStageFlags{} &&
+                                  (b.destinationStages & ~d.dstStageMask) == vk::PipelineStageFlags{} &&
+                                  (b.image.srcAccessMask & ~d.srcAccessMask) == vk::AccessFlags{} &&
+                                  (b.image.dstAccessMask & ~d.dstAccessMask) == vk::AccessFlags{});
+        EXPECT_TRUE(covered) << "no self-dependency of subpass 1 covers the barrier";
+    });
 }

@@ -1,6 +1,9 @@
 // The layered shadow map for scenes with other spotlight counts than the real scene's four: its
-// view, the layers the shadow pass writes, and the limit of layers it can write.
+// view, the layers the shadow pass writes, and the limit of layers it can write; and which of the
+// real scene's Renderables the shadow pass draws into it.
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 #include "avk/image_readback.hpp"
@@ -172,4 +175,86 @@ TEST(RenderShadowLayers, SpotlightsPastTheLayerCapacityGiveOneWarningAndNoShadow
     // The last layer the pass writes is filled (validation on).
     run_frame(*app);
     EXPECT_GT(covered_texels(shadow_layer(*app, shadowLayerCapacity - 1)), 0u);
+}
+
+namespace {
+
+// Every layer of the shadow map as the last frame left it.
+std::vector<std::vector<float>> all_shadow_layers(glimmerhold_app& app)
+{
+    std::vector<std::vector<float>> layers;
+    for (std::uint32_t k = 0; k < shadow_view(app).get_image().info().layers; ++k)
+        layers.push_back(shadow_layer(app, k));
+    return layers;
+}
+
+// The layers a frame writes with the Renderables' flags set by `set`; the flags are restored after.
+std::vector<std::vector<float>> layers_with(glimmerhold_app& app, const std::function<void(Renderable&)>& set)
+{
+    std::vector<std::pair<bool, bool>> saved;
+    for (auto& r : app.mRenderables) {
+        saved.emplace_back(r->mVisible, r->mCastsShadow);
+        set(*r);
+    }
+    run_frame(app);
+    for (std::size_t k = 0; k < saved.size(); ++k)
+        std::tie(app.mRenderables[k]->mVisible, app.mRenderables[k]->mCastsShadow) = saved[k];
+    return all_shadow_layers(app);
+}
+
+}  // namespace
+
+// The shadow pass draws exactly the visible Renderables that cast shadows: with none of them the
+// four layers stay cleared; a model that casts no shadow leaves them as if it were hidden,
+// although it stands in the spotlights' view (it changes them once it casts).
+TEST(RenderShadowLayers, TheShadowPassDrawsOnlyVisibleRenderablesThatCastShadows)
+{
+    scene_options o;
+    o.extent = vk::Extent2D{160, 90};
+    o.shadowMapSize = 256;
+    auto app = make_scene_app(o);
+    ASSERT_EQ(shadow_view(*app).get_image().info().layers, 4u);
+    const auto cleared = std::vector<std::vector<float>>(4, std::vector<float>(256 * 256, 1.0f));
+
+    // Nothing to draw: no caster, or no visible model.
+    struct nothing_row {
+        const char* name;
+        std::function<void(Renderable&)> set;
+    };
+    const nothing_row nothing[] = {{"no model casts a shadow", [](Renderable& r) { r.mCastsShadow = false; }},
+                                   {"no model is visible", [](Renderable& r) {
+                                        r.mVisible = false;
+                                        r.mCastsShadow = true;
+                                    }}};
+    for (const auto& row : nothing) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(layers_with(*app, row.set) == cleared) << "the shadow pass drew a model";
+    }
+
+    // One model without a shadow, the others as the scene has them: the spotlights' own fixtures
+    // (as shipped), and the loudspeakers and the door.
+    struct model_row {
+        const char* name;
+        std::shared_ptr<Renderable> model;
+    };
+    const model_row models[] = {{"spotlight fixture 0", app->mSpotlightModels[0]},
+                                {"spotlight fixture 2", app->mSpotlightModels[2]},
+                                {"loudspeakers", app->mSpeakers},
+                                {"door", app->mDoor}};
+    for (const auto& row : models) {
+        SCOPED_TRACE(row.name);
+        Renderable* model = row.model.get();
+        auto only = [model](bool visible, bool casts) {
+            return [=](Renderable& r) {
+                if (&r != model) return;
+                r.mVisible = visible;
+                r.mCastsShadow = casts;
+            };
+        };
+        const auto hidden = layers_with(*app, only(false, true));
+        const auto casting = layers_with(*app, only(true, true));
+        const auto notCasting = layers_with(*app, only(true, false));
+        ASSERT_FALSE(casting == hidden) << "the model is in a spotlight's view";
+        EXPECT_TRUE(notCasting == hidden) << "a model that casts no shadow was drawn into the shadow map";
+    }
 }

@@ -1,6 +1,7 @@
 """Runs the real program in a run folder of its own under a private Xvfb server, with the Vulkan
 validation layer on, and reports what it printed, how it ended and what its window looked like."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -76,7 +77,10 @@ class RunFolder:
 
 
 class Program:
-    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold"):
+    def __init__(self, build_dir, run_folder, display, extra_env=None, executable="glimmerhold", stdin_pipe=False,
+                 memory_cap=None):
+        """With `stdin_pipe` the program's standard input is a pipe (proc.stdin), else empty. With
+        `memory_cap` (bytes) the program's address space is capped, for runs that may balloon."""
         env = dict(os.environ)
         env.update({
             "DISPLAY": display,
@@ -92,7 +96,9 @@ class Program:
         self.stderr_path = run_folder.path / "stderr.txt"
         self.proc = subprocess.Popen([str(Path(build_dir).resolve() / executable)], cwd=run_folder.path, env=env,
                                      stdout=open(self.stdout_path, "wb"), stderr=open(self.stderr_path, "wb"),
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.PIPE if stdin_pipe else subprocess.DEVNULL,
+                                     preexec_fn=None if memory_cap is None else lambda: resource.setrlimit(
+                                         resource.RLIMIT_AS, (memory_cap, resource.getrlimit(resource.RLIMIT_AS)[1])))
 
     def could_not_open_display(self, timeout=3.0):
         """True when the program ended at once because the X display could not be opened. Gives up
@@ -140,6 +146,23 @@ class Program:
         self.x("import", "-window", wid, str(path))
         return path
 
+    def distinct_frames(self, wid, folder, name, count, timeout=90):
+        """Screenshots of the window showing `count` different frames that the program drew (a
+        screenshot equal to the one before it, or of a window not drawn yet, is not counted), in
+        order; fewer if the program ended or `timeout` seconds passed."""
+        shots, previous = [], None
+        end = time.time() + timeout
+        attempt = 0
+        while len(shots) < count and time.time() < end and self.proc.poll() is None:
+            shot = self.screenshot(Path(folder) / f"{name}_{attempt}.png", wid)
+            attempt += 1
+            if Path(shot).exists() and not is_blank(shot) and (previous is None or differ(previous, shot)):
+                shots.append(shot)
+                previous = shot
+            else:
+                time.sleep(0.2)
+        return shots
+
     def key(self, wid, *keys):
         self.x("xdotool", "key", "--window", wid, *keys)
 
@@ -180,6 +203,27 @@ def pixel(png_path, x, y):
     return tuple(int(v) for v in r.stdout.strip().split(","))
 
 
+def count_colour(png_path, colour):
+    """Number of pixels of exactly `colour` (like "#0099CC"), counted by ImageMagick."""
+    r = subprocess.run(["convert", str(png_path), "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque",
+                        colour, "-format", "%[fx:int(mean*w*h+0.5)]", "info:"],
+                       capture_output=True, text=True, check=True)
+    return int(r.stdout.strip())
+
+
+def differ(png_a, png_b):
+    """True when the two images differ in any pixel."""
+    r = subprocess.run(["compare", "-metric", "AE", str(png_a), str(png_b), "null:"], capture_output=True, text=True)
+    return r.returncode != 0 or float(r.stderr.split()[0]) > 0
+
+
+def is_blank(png_path):
+    """True when the image has one colour only (a window not drawn yet)."""
+    r = subprocess.run(["convert", str(png_path), "-scale", "32x18!", "-format", "%k", "info:"],
+                       capture_output=True, text=True, check=True)
+    return int(r.stdout.strip()) <= 1
+
+
 class ProgramTestCase(unittest.TestCase):
     """A private X server per test, and run folders that are removed afterwards. BUILD is the
     build folder (set by the test script from its first argument)."""
@@ -195,9 +239,10 @@ class ProgramTestCase(unittest.TestCase):
         for f in self.folders:
             f.cleanup()
 
-    def start(self, extra_env=None, **folder_args):
+    def start(self, extra_env=None, prepare=None, memory_cap=None, **folder_args):
         """Starts the program in a new run folder. In extra_env, "{run}" stands for the run folder;
-        an ALSOFT_CONF named there is created empty."""
+        an ALSOFT_CONF named there is created empty. `prepare`, if given, is called with the run
+        folder before the program starts; `memory_cap` caps its address space (see Program)."""
         if extra_env:
             extra_env = dict(extra_env)
         for attempt in range(3):
@@ -208,7 +253,9 @@ class ProgramTestCase(unittest.TestCase):
                 env = {k: v.replace("{run}", str(folder.path)) for k, v in extra_env.items()}
                 if "ALSOFT_CONF" in env:
                     Path(env["ALSOFT_CONF"]).write_text("")
-            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env)
+            if prepare:
+                prepare(folder)
+            prog = Program(self.BUILD, folder, self.xvfb.display, extra_env=env, memory_cap=memory_cap)
             if not prog.could_not_open_display():
                 break
             # Under heavy load the private X server now and then refuses the program's first

@@ -22,6 +22,11 @@ class EntryTests(harness.ProgramTestCase):
         name, geo = prog.geometry(wid)
         self.assertEqual(name, "Glimmerhold")
         self.assertEqual((geo["Width"], geo["Height"]), (1600, 900))
+        # A fixed-size window: the windowing system is told that its smallest and largest size are
+        # its own.
+        hints = prog.x("xprop", "-id", wid, "WM_NORMAL_HINTS").stdout
+        self.assertIn("program specified minimum size: 1600 by 900", hints)
+        self.assertIn("program specified maximum size: 1600 by 900", hints)
         # The root window is white; the program's frames clear its window. On a busy machine the
         # first frame can take a while: look again until it shows (or 30 s have passed).
         centre = (geo["Absolute upper-left X"] + 800, geo["Absolute upper-left Y"] + 450)

@@ -13,6 +13,7 @@ harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
 
 DEVICE_LIMIT = r"is larger than the device's largest image, \d+x\d+\."
 LOST = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: the connection to the X server was lost."
+DESTROYED = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: another X client destroyed it."
 
 
 class RobustnessTests(harness.ProgramTestCase):
@@ -21,6 +22,22 @@ class RobustnessTests(harness.ProgramTestCase):
         self.assertEqual(code, 0, out)
         self.assertEqual(prog.validation_lines(), [])
         self.assertNotIn("terminate called", out)
+        self.assertNotRegex(out, "(?i)x error")
+
+    def start_probe(self, failure, stdin_pipe=False):
+        """The robustness probe with PROBE_FAILURE set; a server that refuses its first client (see
+        harness.ProgramTestCase.start) is replaced and the probe started again."""
+        for attempt in range(3):
+            folder = harness.RunFolder(self.BUILD)
+            self.folders.append(folder)
+            prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
+                                   extra_env={"PROBE_FAILURE": failure}, stdin_pipe=stdin_pipe)
+            if not prog.could_not_open_display(timeout=1.0):
+                return prog
+            prog.wait()
+            self.xvfb.close()
+            self.xvfb = harness.Xvfb()
+        return prog
 
     def test_window_sizes_that_can_not_be_had_end_through_the_window_error(self):
         # Up to X11's largest window size the window opens and the device's largest image decides;
@@ -53,17 +70,14 @@ class RobustnessTests(harness.ProgramTestCase):
         ]
         for failure, message in cases:
             with self.subTest(failure):
-                folder = harness.RunFolder(self.BUILD)
-                self.folders.append(folder)
-                prog = harness.Program(self.BUILD, folder, self.xvfb.display, executable="tests/robustness_probe",
-                                       extra_env={"PROBE_FAILURE": failure})
+                prog = self.start_probe(failure)
                 code = prog.wait(timeout=60)
                 self.assert_clean_end(prog, code)
                 self.assertRegex(prog.stdout(), message)
                 self.assertNotIn("the loop ended without an error", prog.stdout())
                 self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
 
-    def run_until_frames_then(self, lose_connection, show_panel=False):
+    def run_until_frames_then(self, lose_connection, show_panel=False, expected=LOST):
         folder, prog = self.start()
         wid = prog.window_id()
         self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
@@ -76,7 +90,7 @@ class RobustnessTests(harness.ProgramTestCase):
         code = prog.wait(timeout=60)
         self.assertIsNotNone(code, "the program must end once its X connection is gone")
         self.assert_clean_end(prog, code)
-        self.assertIn(LOST, prog.stdout())
+        self.assertIn(expected, prog.stdout())
 
     def kill_server(self, wid, prog):
         self.xvfb.proc.terminate()
@@ -91,6 +105,43 @@ class RobustnessTests(harness.ProgramTestCase):
     def test_killed_window_ends_the_run_cleanly(self):
         # The server drops the client that owns the window.
         self.run_until_frames_then(lambda wid, prog: prog.x("xkill", "-id", wid))
+
+    def test_window_destroyed_by_another_client_ends_the_run_cleanly(self):
+        # The window goes, the connection stays: the requests on the window fail with X errors.
+        for show_panel in (False, True):
+            with self.subTest(show_panel=show_panel):
+                self.run_until_frames_then(lambda wid, prog: prog.x("xdotool", "windowclose", wid),
+                                           show_panel=show_panel, expected=DESTROYED)
+
+    def test_no_device_for_the_window_ends_the_run_cleanly(self):
+        # The window's surface is made before the device, and it is destroyed also when no device is.
+        prog = self.start_probe("no-queue-family")
+        code = prog.wait(timeout=60)
+        self.assert_clean_end(prog, code)
+        self.assertIn("!RUNTIME ERROR! Couldn't find queue families satisfying the given criteria.", prog.stdout())
+        self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
+
+    def test_x_server_lost_during_start_up_ends_the_run_cleanly(self):
+        # The probe waits at a fixed moment of its start-up until the test has ended the server: the
+        # loss is there before the framework's next step, whatever the machine's speed.
+        lost = "!RUNTIME ERROR! The window 'Robustness probe' is gone: the connection to the X server was lost."
+        for moment in ("server-lost-before-device", "server-lost-before-ui"):
+            with self.subTest(moment):
+                prog = self.start_probe(moment, stdin_pipe=True)
+                waiting = prog.wait_for_output("waiting for the X server to go", timeout=60)
+                self.xvfb.close()
+                try:
+                    prog.proc.stdin.write(b"go\n")
+                    prog.proc.stdin.close()
+                except BrokenPipeError:  # the probe has ended already
+                    pass
+                self.assertTrue(waiting, prog.stdout() + prog.stderr())
+                code = prog.wait(timeout=60)
+                self.assert_clean_end(prog, code)
+                self.assertIn(lost, prog.stdout())
+                self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
+                # A new server for the next case (and for tearDown).
+                self.xvfb = harness.Xvfb()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@ sys.path.insert(0, str(Path(__file__).parent))
 import harness  # noqa: E402
 
 harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
+# The colour of the settings panel's help lines.
+PANEL_TEXT = "#0099CC"
 
 
 class StartupTests(harness.ProgramTestCase):
@@ -54,49 +56,56 @@ class StartupTests(harness.ProgramTestCase):
         self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
         self.assertEqual(prog.validation_lines(), [])
 
+    def test_missing_model_file_and_no_sound_output_end_through_the_model_error(self):
+        # The models are loaded before the sound engine is made: with both wrong, the model error
+        # ends the run (status 0) and the sound engine is never tried.
+        folder, prog = self.start(remove_assets=("door.gltf",),
+                                  extra_env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": "{run}/empty.conf"})
+        code = prog.wait(timeout=120)
+        self.assertEqual(code, 0, prog.stdout() + prog.stderr())
+        self.assertIn("!RUNTIME ERROR! Loading model from 'assets/door.gltf' failed.", prog.stdout())
+        self.assertNotIn("Could not initilize sound engine!", prog.stderr())
+        self.assertNotIn("Sound engine", prog.stdout())
+        self.assertEqual(prog.validation_lines(), [])
+
 
     def test_f2_shows_and_hides_the_settings_panel(self):
         folder, prog = self.start()
         wid = prog.window_id()
         self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
         self.assertTrue(prog.wait_for_output("Time from init to fourth frame"), prog.stdout())
-        _, geo = prog.geometry(wid)
-        ox, oy = geo["Absolute upper-left X"], geo["Absolute upper-left Y"]
-        # The panel's background (Dear ImGui's dark style: nearly black) near the window's
-        # top-left corner, where the panel is first placed; the scene there is sky and brick.
-        def title_bar_shown(shot):
-            return all(max(harness.pixel(shot, ox + x, oy + y)) < 45 for x, y in points)
-        points = ((180, 36), (185, 58))
-        before = prog.screenshot(folder.path / "hidden.png")
+        # The panel is told by its two help lines, drawn in the UI's pixel font in exactly this
+        # colour (some 580 pixels); the scene has none of it.
+        def panel_pixels(shot):
+            return harness.count_colour(shot, PANEL_TEXT)
+        # Hidden at start: three different frames that the program drew after its fourth update
+        # show none of the panel (a panel shown from the start is in every one of them).
+        hidden = prog.distinct_frames(wid, folder.path, "hidden", 3)
+        self.assertEqual(len(hidden), 3, "the program drew no three different frames")
+        for shot in hidden:
+            self.assertLess(panel_pixels(shot), 100, f"the panel is shown before F2 in {shot}")
+        # F2 shows it, and then the picture shows it (the first F2 must show, not hide it).
         prog.key(wid, "F2")
-        shown = None
-        for _ in range(30):
-            time.sleep(0.5)
-            shot = prog.screenshot(folder.path / "shown.png")
-            if title_bar_shown(shot):
-                shown = shot
-                break
+        shown = self.first_frame_where(prog, wid, folder, "shown", lambda shot: panel_pixels(shot) >= 300)
         self.assertIsNotNone(shown, "the panel did not appear after F2")
-        # Before F2 the panel was not there: the scene, not the panel's pixels (the scene itself may
-        # be dark there, depending on how far the flight has come on a busy machine).
-        hidden_before = any(max(abs(a - b) for a, b in zip(harness.pixel(before, ox + x, oy + y),
-                                                            harness.pixel(shown, ox + x, oy + y))) > 3
-                            for x, y in points)
         prog.key(wid, "F2")
-        hidden_after = False
-        for _ in range(30):
-            time.sleep(0.5)
-            if not title_bar_shown(prog.screenshot(folder.path / "hidden_again.png")):
-                hidden_after = True
-                break
-        self.assertTrue(hidden_after, "the panel stayed after the second F2")
+        gone = self.first_frame_where(prog, wid, folder, "hidden_again", lambda shot: panel_pixels(shot) < 100)
+        self.assertIsNotNone(gone, "the panel stayed after the second F2")
         prog.key(wid, "Escape")
         self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
         self.assertEqual(prog.validation_lines(), [])
         ini = (folder.path / "imgui.ini").read_text()
         self.assertIn("[Window][Info & Settings]\nPos=1,1", ini)
-        self.assertTrue(hidden_before)
 
+    def first_frame_where(self, prog, wid, folder, name, condition, frames=60):
+        """The first of up to `frames` different drawn frames for which `condition` holds, or None."""
+        for attempt in range(frames):
+            shots = prog.distinct_frames(wid, folder.path, f"{name}_{attempt}", 1)
+            if not shots:
+                return None
+            if condition(shots[0]):
+                return shots[0]
+        return None
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -151,6 +151,17 @@ struct panel_fixture {
     }
 };
 
+// Draws the panel in `frames` UI frames; the panel's window in the UI library.
+ImGuiWindow* draw_panel(glimmerhold_app& app, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        ImGui::NewFrame();
+        app.draw_settings_panel();
+        ImGui::Render();
+    }
+    return ImGui::FindWindowByName("Info & Settings");
+}
+
 }  // namespace
 
 TEST(SettingsPanel, FirstShownAtTheTopLeftAndChangesNothingByItself)
@@ -159,18 +170,38 @@ TEST(SettingsPanel, FirstShownAtTheTopLeftAndChangesNothingByItself)
     avk::queue q;
     glimmerhold_app app{q, 0.5f, 2048, 1};
     app.mLightShow = std::make_unique<LightShow>(10, nullptr);
-    for (int frame = 0; frame < 2; ++frame) {
-        ImGui::NewFrame();
-        app.draw_settings_panel();
-        ImGui::Render();
-    }
-    ImGuiWindow* w = ImGui::FindWindowByName("Info & Settings");
+    ImGuiWindow* w = draw_panel(app, 2);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Pos.x, 1.0f);
     EXPECT_EQ(w->Pos.y, 1.0f);
     // Nothing is clamped or changed by drawing.
     EXPECT_EQ(app.mAmbient, 0.5f);
     EXPECT_EQ(app.mLightShow->mAttenuation, glm::vec3(1.0f, 1.0f, 1.0f));
+}
+
+TEST(SettingsPanel, ThePositionTheUiLibrarySavedIsKept)
+{
+    // What imgui.ini holds from an earlier run, and where the panel must stand.
+    struct row {
+        const char* ini;
+        ImVec2 position;
+    };
+    const row rows[] = {
+        {"[Window][Info & Settings]\nPos=300,200\nSize=350,260\nCollapsed=0\n", {300, 200}},
+        {"[Window][Info & Settings]\nPos=0,640\nSize=350,260\nCollapsed=0\n", {0, 640}},
+        {"[Window][Another window]\nPos=300,200\nSize=350,260\nCollapsed=0\n", {1, 1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.ini);
+        ui_context ui;
+        ImGui::LoadIniSettingsFromMemory(r.ini);
+        avk::queue q;
+        glimmerhold_app app{q, 0.5f, 2048, 1};
+        ImGuiWindow* w = draw_panel(app, 3);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Pos.x, r.position.x);
+        EXPECT_EQ(w->Pos.y, r.position.y);
+    }
 }
 
 TEST(SettingsPanel, EachWidgetEditsItsOwnValueOnly)

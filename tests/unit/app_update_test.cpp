@@ -125,6 +125,70 @@ TEST(AppUpdate, PauseFreezesAnimationsButNotTheFlight)
     EXPECT_EQ(f.app.mSpeakers->mEmissiveColor, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
+TEST(AppUpdate, PauseHoldsTheSpotlightsBeatAndTheirFixturesGlow)
+{
+    scene_fixture f;
+    f.music->position = 250;  // beat 1
+    f.app.update_frame(0.0);
+    f.app.update_frame(0.1);
+    auto spotlight_intensities = [&] {
+        std::vector<float> out;
+        for (auto& light : f.app.mLights)
+            if (light->mRecord.type == spotlightType) out.push_back(light->mIntensity);
+        return out;
+    };
+    auto fixture_glows = [&] {
+        std::vector<glm::vec4> out;
+        for (auto& model : f.app.mSpotlightModels) out.push_back(model->mEmissiveColor);
+        return out;
+    };
+    const auto intensities = spotlight_intensities();
+    const auto glows = fixture_glows();
+    ASSERT_EQ(intensities, std::vector<float>(4, 1.0f));
+    f.app.mPaused = true;
+    // The music goes on while paused: positions with beats 0, 0.5 and 0.9 in turn.
+    for (std::uint32_t position : {500u, 625u, 1210u, 3000u}) {
+        SCOPED_TRACE(position);
+        f.music->position = position;
+        f.app.update_frame(0.1);
+        EXPECT_EQ(spotlight_intensities(), intensities);
+        EXPECT_EQ(fixture_glows(), glows);
+    }
+    f.app.mPaused = false;
+    f.music->position = 625;  // beat 0.5
+    f.app.update_frame(0.0);
+    EXPECT_EQ(spotlight_intensities(), std::vector<float>(4, beat_from_play_position(625)));
+    EXPECT_NE(fixture_glows(), glows);
+}
+
+// After a minimised window the loop's first delta covers the whole pause: every time line, the
+// flight and the run time jump by it, with no upper bound.
+TEST(AppUpdate, ALongDeltaIsUsedAsItIs)
+{
+    scene_fixture f;
+    f.app.update_frame(0.0);
+    f.app.update_frame(30.0);
+    EXPECT_EQ(f.app.mTotalTime, 30.0);
+    // The same time lines and flight on objects of their own, stepped by the same 30 s.
+    auto sky = std::make_shared<Renderable>("sky", true);
+    std::vector<std::shared_ptr<Renderable>> walls;
+    for (int i = 0; i < 5; ++i) walls.push_back(std::make_shared<Renderable>("wall", true));
+    auto lines = make_scene_time_lines(walls[0], walls[1], walls[2], walls[3], walls[4], sky);
+    for (auto& line : lines) {
+        line->animate(0.0);
+        line->animate(30.0);
+    }
+    auto camera = std::make_shared<gvk::quake_camera>();
+    auto flight = make_camera_flight(camera, f.app.mSpotlights[0]->translation());
+    flight->animate(0.0);
+    flight->animate(30.0);
+    EXPECT_EQ(f.app.mSky->translation(), sky->translation());
+    EXPECT_EQ(f.app.mWallLeft->translation(), walls[0]->translation());
+    EXPECT_EQ(f.app.mDoor->rotation(), walls[4]->rotation());
+    EXPECT_EQ(f.app.mCamera->translation(), camera->translation());
+    EXPECT_NE(f.app.mCamera->translation(), glm::vec3(0.0f, 1.5f, 0.0f));
+}
+
 TEST(AppUpdate, CeilingShowsBeyondTheDoorwayAndTheListenerFollowsTheCamera)
 {
     scene_fixture f;

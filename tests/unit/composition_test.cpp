@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 #include "gvk/composition.hpp"
@@ -113,4 +115,22 @@ TEST(Composition, NoLoopIsCurrentOutsideAFrame)
     EXPECT_EQ(gvk::current_composition(), nullptr);
     loop.run_one_frame_without_window();
     EXPECT_EQ(gvk::current_composition(), nullptr);
+}
+
+// A frame that comes long after the previous one (the window was minimised meanwhile) gets the
+// whole gap as its delta: the timer has no upper bound.
+TEST(Composition, FrameDeltaCoversAPauseOfTheLoop)
+{
+    struct delta_watcher : gvk::invokee {
+        void update() override { deltas.push_back(gvk::current_composition()->time().delta_time()); }
+        std::vector<double> deltas;
+    } w;
+    gvk::composition loop{nullptr, {&w}};
+    loop.run_one_frame_without_window();
+    loop.run_one_frame_without_window();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    loop.run_one_frame_without_window();
+    ASSERT_EQ(w.deltas.size(), 3u);
+    EXPECT_GE(w.deltas[2], 1.5);
+    EXPECT_GE(loop.time().absolute_time(), 1.5);
 }

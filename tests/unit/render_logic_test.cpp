@@ -1,5 +1,7 @@
-// Pure logic of the renderer's set-up: half extents, msaa choice, the subpass-sync callback.
+// Pure logic of the renderer's set-up: half extents, msaa choice, the subpass-sync callback, the
+// G-buffer layout's room for textures.
 #include <gtest/gtest.h>
+#include "render/render_bindings.hpp"
 #include "render/render_targets.hpp"
 
 TEST(RenderLogic, HalfExtentShiftsBothComponents)
@@ -72,4 +74,41 @@ TEST(RenderLogic, InternalSubpassSyncRewritesOnlyDependenciesBetweenRealSubpasse
     EXPECT_EQ(before[1].source_stages, vk::PipelineStageFlags{vk::PipelineStageFlagBits::eAllGraphics});
     EXPECT_EQ(before[1].source_access,
               vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
+}
+
+// The G-buffer layout's texture array may be as long as the tightest of the per-stage and per-set
+// limits allows; the per-stage resources are shared with its two buffers and, in the fragment stage,
+// the four colour attachments.
+TEST(RenderLogic, GBufferTextureCapacityIsTheTightestLimit)
+{
+    vk::PhysicalDeviceLimits roomy{};
+    roomy.maxPerStageDescriptorSamplers = 1000;
+    roomy.maxPerStageDescriptorSampledImages = 1000;
+    roomy.maxPerStageResources = 1000;
+    roomy.maxDescriptorSetSamplers = 1000;
+    roomy.maxDescriptorSetSampledImages = 1000;
+    struct row {
+        std::uint32_t vk::PhysicalDeviceLimits::*limit;
+        std::uint32_t value;
+        std::size_t expected;
+        const char* name;
+    };
+    using L = vk::PhysicalDeviceLimits;
+    const row rows[] = {
+        {&L::maxPerStageDescriptorSamplers, 32, 32, "maxPerStageDescriptorSamplers"},
+        {&L::maxPerStageDescriptorSamplers, 16, 16, "maxPerStageDescriptorSamplers"},
+        {&L::maxPerStageDescriptorSampledImages, 20, 20, "maxPerStageDescriptorSampledImages"},
+        {&L::maxPerStageResources, 128, 122, "maxPerStageResources"},
+        {&L::maxPerStageResources, 6, 0, "maxPerStageResources"},
+        {&L::maxPerStageResources, 3, 0, "maxPerStageResources"},
+        {&L::maxDescriptorSetSamplers, 40, 40, "maxDescriptorSetSamplers"},
+        {&L::maxDescriptorSetSampledImages, 96, 96, "maxDescriptorSetSampledImages"},
+    };
+    for (const auto& r : rows) {
+        auto limits = roomy;
+        limits.*r.limit = r.value;
+        std::string name;
+        EXPECT_EQ(render_bindings::gbuffer_texture_capacity(limits, name), r.expected) << r.name << " " << r.value;
+        EXPECT_EQ(name, r.name) << r.value;
+    }
 }

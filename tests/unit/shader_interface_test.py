@@ -3,34 +3,45 @@
 interface the program's pipelines are built with: stage, vertex inputs, colour outputs,
 descriptor sets and bindings with their types and counts, push-constant blocks with their
 size and layout, the shared buffer layouts, the specialization constant, and that the
-vertex and fragment stages of each pipeline pass the same variables.
+vertex and fragment stages of each pipeline pass the same variables. The SPIR-V itself is
+read for the record members each shader reads (uniform blocks, storage-buffer elements,
+push-constant blocks): every one must be a named field of the record, at its offset and of
+its type, never a padding or reserved word.
 
 Usage: shader_interface_test.py [--spirv-cross PATH] BUILD_SHADER_DIR
 Also checks itself: a set of deliberately broken interfaces must each be reported."""
 import copy
 import json
 import os
+import struct
 import subprocess
 import sys
 
 # ---------------------------------------------------------------------------------------
-# Shared layouts: (member type, byte offset) that must be present in the reflected struct,
-# and the struct's size (array stride for buffer elements, block size for blocks).
+# Shared layouts: the record's fields as (name, member type, byte offset), each of which must be
+# present in the reflected struct, and the struct's size (array stride for buffer elements, block
+# size for blocks). Bytes outside the named fields are padding; reserved fields (name None) must
+# be declared but are never read.
 
-CAMERA = {"size": 80, "members": [("vec4", 0), ("mat4", 16)]}
-GPU_LIGHT = {"size": 96, "members": [("vec4", 0), ("vec4", 16), ("vec4", 32), ("float", 48), ("float", 52),
-                                     ("float", 56), ("vec3", 64), ("int", 80)]}
-MATERIAL = {"size": 432, "members": [("vec4", 0), ("vec4", 16), ("vec4", 32), ("vec4", 48), ("vec4", 64),
-                                     ("vec4", 80), ("vec4", 96), ("float", 112), ("float", 116),
-                                     ("float", 120), ("float", 124), ("float", 128), ("float", 132),
-                                     ("int[12]", 192), ("vec4[12]", 240)]}
+CAMERA = {"size": 80, "members": [("position", "vec4", 0), ("viewProjection", "mat4", 16)]}
+GPU_LIGHT = {"size": 96, "members": [("color", "vec4", 0), ("direction", "vec4", 16), ("position", "vec4", 32),
+                                     ("cosHalfOuterAngle", "float", 48), ("cosHalfInnerAngle", "float", 52),
+                                     ("falloff", "float", 56), ("attenuation", "vec3", 64), ("type", "int", 80)]}
+MATERIAL = {"size": 432, "members": [("diffuse colour", "vec4", 0), ("ambient colour", "vec4", 16),
+                                     ("specular colour", "vec4", 32), ("emissive colour", "vec4", 48),
+                                     ("transparent colour", "vec4", 64), ("reflective colour", "vec4", 80),
+                                     (None, "vec4", 96), ("opacity", "float", 112), ("bump scaling", "float", 116),
+                                     ("shininess", "float", 120), ("shininess strength", "float", 124),
+                                     ("refraction index", "float", 128), ("reflectivity", "float", 132),
+                                     ("texture indices", "int[12]", 192), ("texture transforms", "vec4[12]", 240)]}
 MATRIX = {"size": 64, "members": []}
-BLUR = {"size": 8, "members": [("float", 0), ("float", 4)]}
+BLUR = {"size": 8, "members": [("blurFactor0", "float", 0), ("blurFactor1", "float", 4)]}
 
-MESH_PC = {"size": 128, "members": [("mat4", 0), ("int", 64), ("vec4", 80)]}
-BULB_PC = {"size": 80, "members": [("mat4", 0), ("vec4", 64)]}
-VOLUME_PC = {"size": 72, "members": [("mat4", 0), ("int", 64), ("int", 68)]}
-AMBIENT_PC = {"size": 4, "members": [("float", 0)]}
+MESH_PC = {"size": 128, "members": [("model", "mat4", 0), ("materialIndex", "int", 64),
+                                    ("emissiveColor", "vec4", 80)]}
+BULB_PC = {"size": 80, "members": [("model", "mat4", 0), ("color", "vec4", 64)]}
+VOLUME_PC = {"size": 72, "members": [("model", "mat4", 0), ("lightIndex", "int", 64), ("shadowMapIndex", "int", 68)]}
+AMBIENT_PC = {"size": 4, "members": [("ambient", "float", 0)]}
 
 
 def ubo(s, b, layout):
@@ -170,9 +181,135 @@ def check_layout(errors, where, types, struct, layout, size):
     if size != layout["size"]:
         errors.append("%s: size %d, expected %d" % (where, size, layout["size"]))
     present = set(flat_members(types, struct, 0))
-    for sig, off in layout["members"]:
+    for _, sig, off in layout["members"]:
         if (sig, off) not in present:
             errors.append("%s: no %s member at byte %d" % (where, sig, off))
+
+
+# ---------------------------------------------------------------------------------------
+# The record members a shader reads, found in its SPIR-V: every access chain and every
+# extraction that reaches a member of a uniform block, a storage-buffer element or a
+# push-constant block is followed through loads, logical copies and function-local copies to
+# the record member it selects.
+
+OP_TYPE_BOOL, OP_TYPE_INT, OP_TYPE_FLOAT, OP_TYPE_VECTOR, OP_TYPE_MATRIX = 20, 21, 22, 23, 24
+OP_TYPE_ARRAY, OP_TYPE_RUNTIME_ARRAY, OP_TYPE_STRUCT, OP_TYPE_POINTER = 28, 29, 30, 32
+OP_CONSTANT, OP_SPEC_CONSTANT, OP_VARIABLE, OP_LOAD, OP_STORE, OP_COPY_MEMORY = 43, 50, 59, 61, 62, 63
+OP_ACCESS_CHAIN, OP_IN_BOUNDS_ACCESS_CHAIN, OP_PTR_ACCESS_CHAIN = 65, 66, 67
+OP_DECORATE, OP_MEMBER_DECORATE, OP_COMPOSITE_INSERT, OP_COMPOSITE_EXTRACT, OP_COPY_OBJECT = 71, 72, 82, 81, 83
+OP_FUNCTION_CALL, OP_SELECT, OP_PHI, OP_RETURN_VALUE, OP_COPY_LOGICAL = 57, 169, 245, 254, 400
+DEC_BINDING, DEC_SET, DEC_OFFSET = 33, 34, 35
+SC_UNIFORM, SC_PUSH_CONSTANT, SC_STORAGE_BUFFER, SC_FUNCTION = 2, 9, 12, 7
+# Instructions that take a whole composite as an operand: reading one of them is reading every member.
+WHOLE_USES = {OP_STORE, OP_COPY_MEMORY, OP_FUNCTION_CALL, OP_SELECT, OP_PHI, OP_RETURN_VALUE, OP_COMPOSITE_INSERT}
+
+
+def spirv_instructions(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    words = struct.unpack("<%dI" % (len(data) // 4), data)
+    if words[0] != 0x07230203:
+        raise ValueError("%s is not SPIR-V" % path)
+    at = 5
+    while at < len(words):
+        count, opcode = words[at] >> 16, words[at] & 0xFFFF
+        yield opcode, words[at + 1:at + count]
+        at += count
+
+
+def member_reads(path):
+    """{resource: {(byte offset, member type)}} of the record members the shader reads, and the
+    resources whose records are used whole. A resource is "set,binding" or "push"; offsets are
+    from the start of the block, or of the element for a storage buffer's array."""
+    types, constants, offsets, sets, bindings = {}, {}, {}, {}, {}
+    instructions = list(spirv_instructions(path))
+    for op, w in instructions:
+        if op in (OP_TYPE_BOOL, OP_TYPE_INT, OP_TYPE_FLOAT, OP_TYPE_VECTOR, OP_TYPE_MATRIX, OP_TYPE_ARRAY,
+                  OP_TYPE_RUNTIME_ARRAY, OP_TYPE_STRUCT, OP_TYPE_POINTER):
+            types[w[0]] = (op, w[1:])
+        elif op in (OP_CONSTANT, OP_SPEC_CONSTANT):
+            constants[w[1]] = w[2]
+        elif op == OP_MEMBER_DECORATE and w[2] == DEC_OFFSET:
+            offsets[(w[0], w[1])] = w[3]
+        elif op == OP_DECORATE and w[1] == DEC_SET:
+            sets[w[0]] = w[2]
+        elif op == OP_DECORATE and w[1] == DEC_BINDING:
+            bindings[w[0]] = w[2]
+
+    def signature(t):
+        op, w = types[t]
+        if op == OP_TYPE_BOOL:
+            return "bool"
+        if op == OP_TYPE_INT:
+            return "int" if w[1] else "uint"
+        if op == OP_TYPE_FLOAT:
+            return "float"
+        if op == OP_TYPE_VECTOR:
+            return {"float": "vec", "int": "ivec", "uint": "uvec", "bool": "bvec"}[signature(w[0])] + str(w[1])
+        if op == OP_TYPE_MATRIX:
+            rows = types[w[0]][1][1]
+            return "mat%d" % w[1] if rows == w[1] else "mat%dx%d" % (w[1], rows)
+        if op == OP_TYPE_ARRAY:
+            return "%s[%d]" % (signature(w[0]), constants.get(w[1], 0))
+        if op == OP_TYPE_RUNTIME_ARRAY:
+            return signature(w[0]) + "[]"
+        return "struct"
+
+    reads, whole = {}, set()
+    # id -> (resource, type the id points to or holds, byte offset of that type in the record)
+    tracked = {}
+
+    def walk(state, indices):
+        """Follows member selections from `state`; returns the state reached, or None once a
+        record member is selected (which is then recorded as read)."""
+        resource, t, base = state
+        for index in indices:
+            op, w = types[t]
+            if op == OP_TYPE_STRUCT:
+                if index is None:
+                    raise ValueError("%s: a struct member selected by a variable" % path)
+                base += offsets.get((t, index), 0)
+                t = w[index]
+                member_op = types[t][0]
+                element_op = types[types[t][1][0]][0] if member_op in (OP_TYPE_ARRAY, OP_TYPE_RUNTIME_ARRAY) else None
+                if member_op != OP_TYPE_STRUCT and element_op != OP_TYPE_STRUCT:
+                    if member_op == OP_TYPE_RUNTIME_ARRAY:
+                        return None  # a storage buffer of plain elements: no record members
+                    reads.setdefault(resource, set()).add((base, signature(t)))
+                    return None
+            elif op in (OP_TYPE_ARRAY, OP_TYPE_RUNTIME_ARRAY):
+                t, base = w[0], 0  # into one element of an array of records
+            else:
+                return None
+        return (resource, t, base)
+
+    def pointee(pointer_type):
+        return types[pointer_type][1][1]
+
+    local = {w[1] for op, w in instructions if op == OP_VARIABLE and w[2] == SC_FUNCTION}
+    for op, w in instructions:
+        if op == OP_VARIABLE and w[2] in (SC_UNIFORM, SC_PUSH_CONSTANT, SC_STORAGE_BUFFER):
+            resource = "push" if w[2] == SC_PUSH_CONSTANT else "%d,%d" % (sets.get(w[1], 0), bindings.get(w[1], 0))
+            if types[pointee(w[0])][0] == OP_TYPE_STRUCT:
+                tracked[w[1]] = (resource, pointee(w[0]), 0)
+        elif op in (OP_ACCESS_CHAIN, OP_IN_BOUNDS_ACCESS_CHAIN, OP_PTR_ACCESS_CHAIN) and w[2] in tracked:
+            indices = w[4 if op == OP_PTR_ACCESS_CHAIN else 3:]
+            reached = walk(tracked[w[2]], [constants.get(i) for i in indices])
+            if reached:
+                tracked[w[1]] = reached
+        elif op in (OP_LOAD, OP_COPY_LOGICAL, OP_COPY_OBJECT) and w[2] in tracked:
+            tracked[w[1]] = tracked[w[2]]
+        elif op == OP_COMPOSITE_EXTRACT and w[2] in tracked:
+            reached = walk(tracked[w[2]], list(w[3:]))
+            if reached:
+                tracked[w[1]] = reached
+        elif op == OP_STORE and w[1] in tracked and w[0] in local and w[0] not in tracked:
+            # A copy into a function-local variable: its members are read where that is read.
+            tracked[w[0]] = tracked[w[1]]
+        elif op in WHOLE_USES:
+            operands = w[1:] if op == OP_STORE else w
+            whole.update(tracked[o][0] for o in operands if o in tracked)
+    return reads, sorted(whole)
 
 
 # ---------------------------------------------------------------------------------------
@@ -238,6 +375,46 @@ def check_resource(errors, name, where, refl, got, want):
                 name, where, got.get("input_attachment_index"), want["index"]))
 
 
+def signature_size(sig):
+    """Bytes of a member of the given type in the records above."""
+    if "[" in sig:
+        element, count = sig[:-1].split("[")
+        return signature_size(element) * int(count or 1)
+    if sig.startswith("mat"):
+        return 64
+    if sig[-1].isdigit():
+        return 4 * int(sig[-1])
+    return 4
+
+
+def check_reads(errors, name, refl, want, allowed):
+    """Every record member the shader reads is a named field of its record, at its offset and of its type."""
+    for resource in refl.get("whole_records", []):
+        errors.append("%s: uses the whole record of %s, so which of its members it reads is unknown" % (name,
+                                                                                                       resource))
+    for resource, reads in sorted(refl.get("member_reads", {}).items()):
+        if resource == "push":
+            layout, what = want.get("push"), "push-constant block"
+        else:
+            where = tuple(int(x) for x in resource.split(","))
+            res = allowed.get(where, {})
+            layout = res.get("layout") if res.get("kind") == "ubo" else (
+                res.get("element") if res.get("kind") == "ssbo" and not res.get("element_type") else None)
+            what = "record at (%s)" % resource
+        if layout is None:
+            continue  # an unexpected resource, reported above
+        fields = {(sig, off): field for field, sig, off in layout["members"]}
+        for off, sig in reads:
+            field = fields.get((sig, off))
+            if field:
+                continue
+            inside = [(f, fsig, foff) for f, fsig, foff in layout["members"]
+                      if foff <= off < foff + signature_size(fsig) or off <= foff < off + signature_size(sig)]
+            detail = "padding" if not inside else "not the field " + " nor ".join(
+                "%s (%s at byte %d)" % (f or "reserved", fsig, foff) for f, fsig, foff in inside)
+            errors.append("%s: reads a %s at byte %d of its %s, which is %s" % (name, sig, off, what, detail))
+
+
 def check_shader(name, refl, want):
     errors = []
     modes = [e["mode"] for e in refl.get("entryPoints", []) if e["name"] == "main"]
@@ -270,6 +447,8 @@ def check_shader(name, refl, want):
     for where in required:
         if where not in found:
             errors.append("%s: missing %s at set %d, binding %d" % (name, required[where]["kind"], where[0], where[1]))
+
+    check_reads(errors, name, refl, want, allowed)
 
     pcs = refl.get("push_constants", [])
     if "push" in want:
@@ -413,10 +592,35 @@ def mutate_material_stride(r):
     block["members"][0]["array_stride"] = 416
 
 
+def mutate_read_light_padding(r):
+    r["light.vert"]["member_reads"]["1,0"].append((60, "float"))
+
+
+def mutate_read_across_padding(r):
+    r["light.vert"]["member_reads"]["1,0"].append((64, "vec4"))
+
+
+def mutate_read_push_padding(r):
+    r["transform_and_pass_pos_nrm_uv.vert"]["member_reads"]["push"].append((68, "int"))
+
+
+def mutate_read_reserved(r):
+    r["transform_and_pass_pos_nrm_uv.vert"]["member_reads"]["1,0"].append((96, "vec4"))
+
+
+def mutate_read_camera_as_other_type(r):
+    r["light.frag"]["member_reads"]["0,1"] = [(0, "vec3")]
+
+
+def mutate_whole_record(r):
+    r["light.vert"]["whole_records"].append("1,0")
+
+
 MUTATIONS = [mutate_binding, mutate_set, mutate_push_size, mutate_light_type_offset, mutate_vertex_input,
              mutate_output, mutate_specialization, mutate_specialization_extra, mutate_subpass_ms, mutate_sampler_kind,
              mutate_array_unsized, mutate_array_literal, mutate_array_other_constant, mutate_stage, mutate_link, mutate_missing_file, mutate_camera_size,
-             mutate_material_stride]
+             mutate_material_stride, mutate_read_light_padding, mutate_read_across_padding, mutate_read_push_padding,
+             mutate_read_reserved, mutate_read_camera_as_other_type, mutate_whole_record]
 
 
 def main(argv):
@@ -433,7 +637,12 @@ def main(argv):
     reflections = {}
     for f in sorted(os.listdir(directory)):
         if f.endswith(".spv"):
-            reflections[f[:-4]] = reflect(spirv_cross, os.path.join(directory, f))
+            path = os.path.join(directory, f)
+            refl = reflect(spirv_cross, path)
+            reads, whole = member_reads(path)
+            refl["member_reads"] = {k: sorted(v) for k, v in reads.items()}
+            refl["whole_records"] = whole
+            reflections[f[:-4]] = refl
     errors = check_all(reflections)
     for e in errors:
         print("FAIL:", e)

@@ -9,6 +9,7 @@
 #include "gvk/errors.hpp"
 #include "gvk/imgui_manager.hpp"
 #include "gvk/log.hpp"
+#include "render/render_bindings.hpp"
 #include "scene/load_models.hpp"
 #include "scene/scene_lights.hpp"
 #include "scene/scene_models.hpp"
@@ -173,7 +174,10 @@ void glimmerhold_app::load_models()
 {
     gvk::window* mainWindow = gvk::framework_context().main_window();
     if (!mainWindow) throw gvk::logic_error("Models can not be loaded before the main window exists.");
-    ModelMaterials materials = load_renderables(mRenderables, *mQueue, *mainWindow);
+    TextureCapacity capacity;
+    capacity.count = render_bindings::gbuffer_texture_capacity(
+        gvk::framework_context().physical_device_properties().limits, capacity.limit);
+    ModelMaterials materials = load_renderables(mRenderables, *mQueue, *mainWindow, capacity);
     mMaterialBuffer = std::move(materials.buffer);
     mTextures = std::move(materials.textures);
 }

@@ -8,6 +8,7 @@
 #include "gvk/context_vulkan.hpp"
 #include "render/render_bindings.hpp"
 #include "render/render_targets.hpp"
+#include "render/stencil_barrier.hpp"
 
 namespace {
 
@@ -27,24 +28,6 @@ glm::mat4 shadow_projection(float innerAngle)
     return p;
 }
 
-// Barrier on the depth-stencil attachment between stencil marking and shading of one light.
-void stencil_barrier(avk::command_buffer_t& cb, const avk::image_t& depthStencil)
-{
-    const auto& info = depthStencil.info();
-    vk::ImageMemoryBarrier barrier{
-        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
-        vk::AccessFlagBits::eDepthStencilAttachmentRead,
-        vk::ImageLayout::eDepthStencilAttachmentOptimal,
-        vk::ImageLayout::eDepthStencilAttachmentOptimal,
-        VK_QUEUE_FAMILY_IGNORED,
-        VK_QUEUE_FAMILY_IGNORED,
-        depthStencil.handle(),
-        vk::ImageSubresourceRange{depthStencil.aspects(), 0, info.mipLevels, 0, info.layers}};
-    cb.handle().pipelineBarrier(vk::PipelineStageFlagBits::eLateFragmentTests,
-                                vk::PipelineStageFlagBits::eEarlyFragmentTests, vk::DependencyFlagBits::eByRegion,
-                                nullptr, nullptr, barrier);
-}
-
 void bind_with_sets(avk::command_buffer_t& cb, avk::descriptor_cache& cache, const avk::graphics_pipeline& pipeline,
                     const std::vector<avk::binding_record>& bindings)
 {
@@ -53,6 +36,24 @@ void bind_with_sets(avk::command_buffer_t& cb, avk::descriptor_cache& cache, con
 }
 
 }  // namespace
+
+stencil_barrier stencil_barrier_for(const avk::image_t& depthStencil)
+{
+    const auto& info = depthStencil.info();
+    return {vk::PipelineStageFlagBits::eLateFragmentTests, vk::PipelineStageFlagBits::eEarlyFragmentTests,
+            vk::DependencyFlagBits::eByRegion,
+            vk::ImageMemoryBarrier{
+                vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eDepthStencilAttachmentRead,
+                vk::ImageLayout::eDepthStencilAttachmentOptimal, vk::ImageLayout::eDepthStencilAttachmentOptimal,
+                VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, depthStencil.handle(),
+                vk::ImageSubresourceRange{depthStencil.aspects(), 0, info.mipLevels, 0, info.layers}}};
+}
+
+void record_stencil_barrier(avk::command_buffer_t& cb, const stencil_barrier& barrier)
+{
+    cb.handle().pipelineBarrier(barrier.sourceStages, barrier.destinationStages, barrier.dependencyFlags, nullptr,
+                                nullptr, barrier.image);
+}
 
 void glimmerhold_app::render()
 {
@@ -152,15 +153,16 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
     cb.handle().draw(3, 1, 0, 0);
 
     // Subpass 1: one stencil-masked light volume per light.
-    const avk::image_t& depthStencil = mainFramebuffer.image_view_at(main_attachment::depthStencil).get_image();
+    const stencil_barrier barrier = stencil_barrier_for(
+        mainFramebuffer.image_view_at(main_attachment::depthStencil).get_image());
     for (std::size_t j = 0; j < mLightRecords.size(); ++j) {
         if (mSingleLight && static_cast<std::int64_t>(j) != mSingleLightIndex) continue;
         if (!mLights[j]->mActive) continue;
-        stencil_barrier(cb, depthStencil);
+        record_stencil_barrier(cb, barrier);
         mLightSphere->fit_to_light(mLightRecords[j], static_cast<std::int32_t>(j), mLights[j]->mShadowMapIndex);
         bind_with_sets(cb, mDescriptorCache, mLightStencilPipeline, render_bindings::light_stencil(*this, i));
         mLightSphere->draw(cmd, mLightStencilPipeline->layout_handle());
-        stencil_barrier(cb, depthStencil);
+        record_stencil_barrier(cb, barrier);
         if (mLightRecords[j].type == pointLightType) {
             bind_with_sets(cb, mDescriptorCache, mPointLightPipeline, render_bindings::point_light(*this, i));
             mLightSphere->draw(cmd, mPointLightPipeline->layout_handle());

@@ -17,6 +17,26 @@ avk::binding_record input(glimmerhold_app& app, std::size_t i, std::uint32_t k, 
 }
 }  // namespace
 
+std::size_t gbuffer_texture_capacity(const vk::PhysicalDeviceLimits& limits, std::string& limit)
+{
+    // Besides the textures: one uniform and one storage buffer in every stage, and in the fragment
+    // stage the colour attachments of subpass 0 (albedo, position, normal, bright).
+    constexpr std::uint32_t otherResources = 2 + 4;
+    const std::pair<std::uint32_t, const char*> bounds[] = {
+        {limits.maxPerStageDescriptorSamplers, "maxPerStageDescriptorSamplers"},
+        {limits.maxPerStageDescriptorSampledImages, "maxPerStageDescriptorSampledImages"},
+        {limits.maxPerStageResources > otherResources ? limits.maxPerStageResources - otherResources : 0,
+         "maxPerStageResources"},
+        {limits.maxDescriptorSetSamplers, "maxDescriptorSetSamplers"},
+        {limits.maxDescriptorSetSampledImages, "maxDescriptorSetSampledImages"},
+    };
+    const auto* smallest = &bounds[0];
+    for (const auto& b : bounds)
+        if (b.first < smallest->first) smallest = &b;
+    limit = smallest->second;
+    return smallest->first;
+}
+
 std::vector<avk::binding_record> shadow(glimmerhold_app& app, std::size_t i)
 {
     return {avk::descriptor_binding(0, 0, *app.mShadowMatrixBuffers.at(i), vk::ShaderStageFlagBits::eGeometry)};

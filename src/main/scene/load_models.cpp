@@ -4,6 +4,7 @@
 #include <vector>
 #include "avk/buffer.hpp"
 #include "avk/image_upload.hpp"
+#include "gvk/errors.hpp"
 #include "gvk/log.hpp"
 #include "gvk/material.hpp"
 
@@ -46,7 +47,7 @@ void upload_mesh_data(MeshData& mesh, avk::queue& queue, gvk::window& window)
 }
 
 ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue,
-                                gvk::window& window)
+                                gvk::window& window, const TextureCapacity& capacity)
 {
     std::vector<gvk::material_config> materials;
 
@@ -68,6 +69,16 @@ ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& render
             renderable->mMeshes.push_back(std::move(m));
         }
     }
+
+    // The shaders sample all textures through one array: more than the device allows there make a
+    // pipeline layout it cannot have.
+    const gvk::texture_plan plan = gvk::plan_textures(materials);
+    const std::size_t textureCount = plan.paths.size() + (plan.whiteNeeded ? 1u : 0u) +
+                                     (plan.flatNormalNeeded ? 1u : 0u);
+    if (textureCount > capacity.count)
+        throw gvk::runtime_error("The models use " + std::to_string(textureCount) +
+                                 " distinct textures, more than the " + std::to_string(capacity.count) +
+                                 " that the device can sample in one shader (" + capacity.limit + ").");
 
     auto [records, textures] = gvk::gpu_materials_from_records(
         materials, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,

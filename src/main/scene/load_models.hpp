@@ -1,7 +1,9 @@
 #pragma once
 // Model loading: each Renderable's glTF file becomes one MeshData per material group.
 #include <cstddef>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 #include "avk/buffer.hpp"
 #include "avk/image.hpp"
@@ -26,9 +28,17 @@ struct ModelMaterials {
     std::vector<avk::image_sampler> textures;
 };
 
+// The most textures (the defaults among them) that the models may use, and the name of the device
+// limit that sets it.
+struct TextureCapacity {
+    std::size_t count = std::numeric_limits<std::size_t>::max();
+    std::string limit;
+};
+
 // Loads each renderable's model file: one uploaded MeshData per material group with vertices and
 // triangles (empty groups are left out with a warning), appended to the renderable's meshes. The
 // uploads' command buffers are kept by `window` until its frame has passed. Throws on a file or
-// texture that cannot be loaded; the renderables loaded before keep their meshes.
+// texture that cannot be loaded, and, before any texture is loaded, when the models use more
+// distinct textures than `capacity` allows; the renderables loaded before keep their meshes.
 ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& renderables, avk::queue& queue,
-                                gvk::window& window);
+                                gvk::window& window, const TextureCapacity& capacity = {});
