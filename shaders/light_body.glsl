@@ -45,11 +45,16 @@ void main()
     for (int i = 1; i < SAMPLE_COUNT; ++i) {
         same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
     }
-    vec3 c = shade_sample(light, a1, a2, a3);
+    // One loop for both cases whose length depends on the pixels, so that it stays a loop: a group
+    // of pixels that each hold one surface leaves it after the first pass. Sample 0 shaded and then
+    // the others under an `if` would cost a second shading everywhere on a device that runs both
+    // sides of a branch under a lane mask.
+    int shaded = same ? 1 : SAMPLE_COUNT;
+    vec3 c = vec3(0.0);
+    for (int i = 0; i < shaded; ++i) {
+        c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
+    }
     if (!same) {
-        for (int i = 1; i < SAMPLE_COUNT; ++i) {
-            c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
-        }
         c /= float(SAMPLE_COUNT);
     }
 #else

@@ -25,6 +25,8 @@ vec3 ambient_and_glow(vec4 a1, vec4 a2, vec4 a3, vec4 a5)
 void main()
 {
 #ifdef MULTISAMPLE
+    // Every sample is shaded: the term is cheaper than the loads and comparisons that a test for
+    // one surface per pixel (as the light shaders make) would add.
     vec3 sum = vec3(0.0);
     for (int i = 0; i < SAMPLE_COUNT; ++i) {
         sum += ambient_and_glow(subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i),

@@ -1,7 +1,8 @@
 // Shadow test of a spotlight: requires `shadowMatrices` (matrix k for layer k) and the
 // comparison sampler `shadowMap` (LESS_OR_EQUAL) to be declared. Returns the lit fraction
-// from a 3 x 3 filter of comparison samples.
-float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight)
+// from a 3 x 3 filter of comparison samples; `needed` false leaves the samples out (the result
+// then is 0 where the light reaches the shadow map).
+float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight, bool needed)
 {
     if (layer < 0) {
         return 1.0;
@@ -18,17 +19,22 @@ float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight)
     }
     vec2 uv = ndc.xy * 0.5 + 0.5;
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0).xy);
+    // The nine taps, row by row, in a loop whose length depends on the pixel: on a device that
+    // runs a group of pixels under one lane mask, a group none of which needs the taps leaves the
+    // loop after one masked pass instead of running all nine.
+    int taps = needed ? 9 : 0;
     float lit = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            lit += texture(shadowMap, vec4(uv + vec2(x, y) * texel * 1.25, float(layer), ndc.z));
-        }
+    for (int k = 0; k < taps; ++k) {
+        int x = k % 3 - 1;
+        int y = k / 3 - 1;
+        lit += texture(shadowMap, vec4(uv + vec2(x, y) * texel * 1.25, float(layer), ndc.z));
     }
     return lit / 9.0;
 }
 
 // Spotlight contribution at a surface: the point-light term inside the cone, shadowed. The cone
-// comes first, so that surfaces outside it need neither the lighting nor the shadow lookups.
+// comes first, so that surfaces outside it need neither the lighting nor the shadow lookups; the
+// lookups are also left out where the lighting is zero (facing away, beyond the volume's end).
 vec3 spot_light(LightConstants light, Surface s, vec3 eye, int layer)
 {
     vec3 toLight;
@@ -39,5 +45,5 @@ vec3 spot_light(LightConstants light, Surface s, vec3 eye, int layer)
         return vec3(0.0);
     }
     vec3 c = point_light(light, s, eye, toLight, dist);
-    return c * cone * shadow_factor(layer, s.position, s.normal, toLight);
+    return c * cone * shadow_factor(layer, s.position, s.normal, toLight, c != vec3(0.0));
 }

@@ -1,10 +1,15 @@
 #include "sound/mp3_decoder.hpp"
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <mpg123.h>
+#include <unistd.h>
 
 namespace irrklang {
 
 namespace {
+
 struct handle_closer {
     void operator()(mpg123_handle* handle) const
     {
@@ -13,88 +18,215 @@ struct handle_closer {
     }
 };
 using decoder_handle = std::unique_ptr<mpg123_handle, handle_closer>;
-}  // namespace
 
-namespace {
+// The file, read through its descriptor; every byte handed to the decoder is counted.
+struct file_input {
+    int fd = -1;
+    std::uint64_t bytes_read = 0;
+    ~file_input()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
 
-// A decoder for the file set to give 16-bit mono at the file's rate, or null when the file does not
-// open or its format is not known. The rate goes to `rate`.
-decoder_handle open_decoder(const char* path, long& rate)
+    static ssize_t read(void* self, void* buffer, std::size_t count)
+    {
+        auto* input = static_cast<file_input*>(self);
+        const ssize_t got = ::read(input->fd, buffer, count);
+        if (got > 0) {
+            input->bytes_read += static_cast<std::uint64_t>(got);
+        }
+        return got;
+    }
+    static off_t seek(void* self, off_t offset, int whence)
+    {
+        return lseek(static_cast<file_input*>(self)->fd, offset, whence);
+    }
+};
+
+// The frames kept from the file, held in memory for the decoding pass.
+struct memory_input {
+    const std::vector<unsigned char>* bytes = nullptr;
+    std::size_t at = 0;
+
+    static ssize_t read(void* self, void* buffer, std::size_t count)
+    {
+        auto* input = static_cast<memory_input*>(self);
+        const std::size_t n = std::min(count, input->bytes->size() - input->at);
+        std::memcpy(buffer, input->bytes->data() + input->at, n);
+        input->at += n;
+        return static_cast<ssize_t>(n);
+    }
+    static off_t seek(void* self, off_t offset, int whence)
+    {
+        auto* input = static_cast<memory_input*>(self);
+        const off_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<off_t>(input->at)
+                                                : static_cast<off_t>(input->bytes->size());
+        const off_t to = base + offset;
+        if (whence < SEEK_SET || whence > SEEK_END || to < 0 || to > static_cast<off_t>(input->bytes->size())) {
+            return -1;
+        }
+        input->at = static_cast<std::size_t>(to);
+        return to;
+    }
+};
+
+// A new decoder with the settings both passes share. Quiet: a damaged file must not write to the
+// console. The search for the next frame header gives up after the longest stretch without a frame.
+decoder_handle new_decoder(long flags)
 {
     int error = MPG123_OK;
     decoder_handle handle{mpg123_new(nullptr, &error)};
-    if (!handle) {
-        return nullptr;
-    }
-    // Quiet: a damaged file must not write to the console. Gapless: the encoder's delay and padding
-    // are cut off, so a looping track repeats with its true period.
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_MONO | MPG123_GAPLESS, 0.0);
-    // Damage of any length inside the file is skipped: the decoder searches on for the next frame
-    // up to the end of the file, and the audio on both sides of the damage is kept.
-    mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
-    if (mpg123_open(handle.get(), path) != MPG123_OK) {
-        return nullptr;
-    }
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
-        return nullptr;
-    }
-    mpg123_format_none(handle.get());
-    if (mpg123_format(handle.get(), rate, MPG123_MONO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
-        return nullptr;
+    if (handle) {
+        mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_MONO | flags, 0.0);
+        mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, mp3_longest_gap, 0.0);
     }
     return handle;
 }
 
-// Reads the decoder to the end of the file into `samples`; false when the stream fails or changes
-// its rate midway (the format is fixed when the decoder is opened, and a change is not supported).
-bool read_all_samples(mpg123_handle* handle, long rate, std::vector<std::int16_t>& samples)
+// First pass, without decoding: the bytes before the first frame (tags, the encoder's info frame)
+// and then every frame that belongs to the stream, back to back. After damage the decoder's search
+// for the next header also finds false ones, inside the garbage or inside a frame's data; a false
+// header passed on to the decoder makes it decode noise and, for some layers, write its own lines
+// to standard error. A frame belongs to the stream when it has the first frame's layer and sample
+// rate and is followed without a gap by the next frame; a frame alone between two gaps is dropped.
+// The pass ends at the end of the file or at a stretch of more than mp3_longest_gap bytes without a
+// frame that belongs, so that garbage costs a bounded amount of work.
+std::vector<unsigned char> stream_frames(file_input& input)
 {
-    std::vector<unsigned char> chunk(64 * 1024);
+    std::vector<unsigned char> kept;
+    decoder_handle handle = new_decoder(0);
+    if (!handle ||
+        mpg123_replace_reader_handle(handle.get(), file_input::read, file_input::seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &input) != MPG123_OK) {
+        return kept;
+    }
+    int layer = 0;
+    long rate = 0;
+    off_t kept_end = 0;  // where the last kept frame ends in the file
+    off_t run_end = 0;   // where the last frame of the stream's kind ends, kept or pending
+    std::vector<unsigned char> pending;
     for (;;) {
-        std::size_t done = 0;
-        const int result = mpg123_read(handle, chunk.data(), chunk.size(), &done);
-        const auto* decoded = reinterpret_cast<const std::int16_t*>(chunk.data());
-        samples.insert(samples.end(), decoded, decoded + done / sizeof(std::int16_t));
-        if (result == MPG123_DONE) {
-            return true;
+        const int result = mpg123_framebyframe_next(handle.get());
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+            break;  // the end of the file, or the decoder's own search gave up
         }
-        if (result == MPG123_NEW_FORMAT) {
-            long new_rate = 0;
-            int channels = 0;
-            int encoding = 0;
-            mpg123_getformat(handle, &new_rate, &channels, &encoding);
-            if (new_rate != rate) {
-                return false;
+        mpg123_frameinfo info{};
+        unsigned long header = 0;
+        unsigned char* body = nullptr;
+        std::size_t body_size = 0;
+        const off_t at = mpg123_framepos(handle.get());
+        if (mpg123_info(handle.get(), &info) != MPG123_OK || at < 0 ||
+            mpg123_framedata(handle.get(), &header, &body, &body_size) != MPG123_OK) {
+            break;
+        }
+        if (layer == 0) {
+            // The first frame: what comes before it is kept as it is, read again from the file.
+            layer = info.layer;
+            rate = info.rate;
+            kept.resize(static_cast<std::size_t>(at));
+            if (pread(input.fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size())) {
+                kept.clear();
+                break;
             }
+            input.bytes_read += kept.size();
+            kept_end = at;
+            run_end = at;
+        }
+        if (at - kept_end > mp3_longest_gap) {
+            break;
+        }
+        if (info.layer != layer || info.rate != rate) {
             continue;
         }
-        if (result != MPG123_OK) {
-            return false;
+        if (at != run_end) {
+            pending.clear();  // a frame alone after a gap: not part of the stream
+        }
+        pending.push_back(static_cast<unsigned char>(header >> 24));
+        pending.push_back(static_cast<unsigned char>(header >> 16));
+        pending.push_back(static_cast<unsigned char>(header >> 8));
+        pending.push_back(static_cast<unsigned char>(header));
+        pending.insert(pending.end(), body, body + body_size);
+        run_end = at + static_cast<off_t>(4 + body_size);
+        // Kept once two frames follow each other; at the stream's start the first frame is
+        // kept at once (the decoder's own search checked it against the next header).
+        if (at == kept_end || pending.size() > 4 + body_size) {
+            kept.insert(kept.end(), pending.begin(), pending.end());
+            pending.clear();
+            kept_end = run_end;
         }
     }
+    return kept;
 }
 
 }  // namespace
 
-std::optional<mono_pcm> decode_mp3_mono(const char* path)
+std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_read)
 {
+    if (bytes_read != nullptr) {
+        *bytes_read = 0;
+    }
     if (path == nullptr) {
         return std::nullopt;
     }
-    long rate = 0;
-    const decoder_handle handle = open_decoder(path, rate);
-    if (!handle) {
+    std::vector<unsigned char> frames;
+    {
+        file_input input;
+        input.fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (input.fd < 0) {
+            return std::nullopt;
+        }
+        frames = stream_frames(input);
+        if (bytes_read != nullptr) {
+            *bytes_read = input.bytes_read;
+        }
+    }
+    if (frames.empty()) {
         return std::nullopt;
     }
+
+    // Second pass: the kept frames decoded. Gapless: the encoder's delay and padding are cut off,
+    // so a looping track repeats with its true period.
+    decoder_handle handle = new_decoder(MPG123_GAPLESS);
+    memory_input input{&frames};
+    if (!handle ||
+        mpg123_replace_reader_handle(handle.get(), memory_input::read, memory_input::seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &input) != MPG123_OK) {
+        return std::nullopt;
+    }
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+        return std::nullopt;
+    }
+    mpg123_format_none(handle.get());
+    if (mpg123_format(handle.get(), rate, MPG123_MONO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
+        return std::nullopt;
+    }
+
     mono_pcm pcm;
     pcm.sample_rate = rate;
     const off_t length = mpg123_length(handle.get());
     if (length > 0) {
         pcm.samples.reserve(static_cast<std::size_t>(length));
     }
-    if (!read_all_samples(handle.get(), rate, pcm.samples) || pcm.samples.empty()) {
+    std::vector<unsigned char> chunk(64 * 1024);
+    for (;;) {
+        std::size_t done = 0;
+        const int result = mpg123_read(handle.get(), chunk.data(), chunk.size(), &done);
+        const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.data());
+        pcm.samples.insert(pcm.samples.end(), samples, samples + done / sizeof(std::int16_t));
+        if (result == MPG123_NEW_FORMAT) {
+            continue;  // every kept frame has the first frame's sample rate
+        }
+        if (result != MPG123_OK) {
+            break;  // the end, or a frame that does not decode: what decoded so far is kept
+        }
+    }
+    if (pcm.samples.empty()) {
         return std::nullopt;
     }
     return pcm;

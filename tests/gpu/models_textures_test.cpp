@@ -113,10 +113,10 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
         EXPECT_EQ(img->extent().width, 2u);
         EXPECT_EQ(img->extent().height, 3u);
         EXPECT_EQ(img->info().mipLevels, 2u);
-        std::vector<std::uint8_t> expected;
+        std::vector<std::uint8_t> expected(raw.data.size());
         for (int y = 0; y < 3; ++y) {
             const int srcRow = flip ? 2 - y : y;
-            expected.insert(expected.end(), raw.data.begin() + srcRow * 8, raw.data.begin() + srcRow * 8 + 8);
+            std::copy_n(raw.data.begin() + srcRow * 8, 8, expected.begin() + y * 8);
         }
         EXPECT_EQ(modeltest::read_level(*img, 0), expected);
     }

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include "avk/errors.hpp"
 #include "avk/shader.hpp"
 #include "gpu_test_support.hpp"
+#include "memory_cap.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +19,7 @@ namespace {
 
 // A damaged module can make the driver or the validation layer allocate without bound; cap this
 // test program's address space at 4 GiB so that such a fault fails the test instead of the machine.
-const bool gMemoryCapped = [] {
-    const rlim_t cap = rlim_t{4} << 30;
-    rlimit limit{cap, cap};
-    return setrlimit(RLIMIT_AS, &limit) == 0;
-}();
+const bool gMemoryCapped = testsupport::cap_address_space(std::uint64_t{4} << 30);
 
 using words = std::vector<std::uint32_t>;
 
@@ -91,7 +87,7 @@ const std::vector<damage> damages = {
     {"truncated off a 4-byte boundary",
      [](const words& w) {
          auto b = as_bytes(w);
-         b.resize(b.size() - 3);
+         b.erase(b.end() - 3, b.end());
          return b;
      }},
     {"garbage words after a valid header", [](const words& w) { return as_bytes(concat(first(w, 5), garbage(64))); }},

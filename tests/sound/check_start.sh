@@ -6,8 +6,8 @@
 #                  errors: still the exact failure text alone on stderr, status 255
 #   null-output    the null back end: plays, one diagnostic line, nothing on stderr
 #   missing-music  music file absent: null music, nothing on stderr, status 0
-#   release        under valgrind: music dropped before the engine, no leak, no error
-#   engine-first   under valgrind: engine dropped first, the held music still safe to use
+#   release        under valgrind (or the sanitizers): music dropped before the engine, no leak, no error
+#   engine-first   under valgrind (or the sanitizers): engine dropped first, the held music still safe to use
 set -euo pipefail
 case_name=$1
 program=$2
@@ -29,7 +29,13 @@ clean_exit() {
     [ "$status" -eq 0 ] || fail "status $status"
     [ ! -s "$work/err" ] || fail "stderr not empty"
 }
+# Under valgrind; a program of the sanitizer build (SANITIZED=1) runs as it is instead, valgrind
+# cannot run it, and its own AddressSanitizer and LeakSanitizer make the same checks.
 grind() {
+    if [ "${SANITIZED:-0}" = 1 ]; then
+        run "$@"
+        return
+    fi
     run valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
         --show-leak-kinds=definite,indirect "$@"
 }

@@ -54,9 +54,10 @@ class Xvfb:
 
 
 class RunFolder:
-    """A copy of the run folder: assets/ with its files linked (settings.ini replaceable), shaders/ linked."""
+    """A copy of the run folder: assets/ with its files linked (settings.ini replaceable, and any file
+    replaced by the bytes given for its name in asset_files), shaders/ linked."""
 
-    def __init__(self, build_dir, settings_text=None, remove_settings=False, remove_assets=()):
+    def __init__(self, build_dir, settings_text=None, remove_settings=False, remove_assets=(), asset_files=None):
         self.build = Path(build_dir)
         self.path = Path(tempfile.mkdtemp(prefix="glimmerhold_run_"))
         assets = self.path / "assets"
@@ -65,6 +66,9 @@ class RunFolder:
             if item.name == "settings.ini" and (settings_text is not None or remove_settings):
                 continue
             if item.name in remove_assets:
+                continue
+            if asset_files and item.name in asset_files:
+                (assets / item.name).write_bytes(asset_files[item.name])
                 continue
             (assets / item.name).symlink_to(item)
         if settings_text is not None:

@@ -91,6 +91,8 @@ class RobustnessTests(harness.ProgramTestCase):
         self.assertIsNotNone(code, "the program must end once its X connection is gone")
         self.assert_clean_end(prog, code)
         self.assertIn(expected, prog.stdout())
+        # The sound engine is released on this end too: OpenAL Soft then has nothing to report.
+        self.assertEqual(prog.stderr(), "")
 
     def kill_server(self, wid, prog):
         self.xvfb.proc.terminate()

@@ -1,4 +1,5 @@
 """System tests of the start-up sequence and the per-frame keys in the real program."""
+import random
 import sys
 import time
 import unittest
@@ -21,15 +22,24 @@ class StartupTests(harness.ProgramTestCase):
         self.assertEqual(prog.stderr(), "Could not initilize sound engine!")
         self.assertEqual(prog.validation_lines(), [])
 
-    def test_missing_music_starts_silently_and_runs(self):
-        folder, prog = self.start(remove_assets=("bgmusic.mp3",))
-        wid = prog.window_id()
-        self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
-        time.sleep(2.0)
-        prog.key(wid, "Escape")
-        self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
-        self.assertEqual(prog.stderr(), "")
-        self.assertEqual(prog.validation_lines(), [])
+    def test_missing_damaged_or_garbage_music_starts_silently_and_runs(self):
+        # Damaged: 112 bytes zeroed where the decoder, finding its way back into the stream, meets
+        # a false header of another layer. Garbage: a file of the music's size with no frame in it.
+        music = (self.BUILD / "assets" / "bgmusic.mp3").read_bytes()
+        damaged = music[:431177] + bytes(112) + music[431177 + 112:]
+        garbage = random.Random(16).randbytes(len(music))
+        for name, folder_args in (("missing", {"remove_assets": ("bgmusic.mp3",)}),
+                                  ("damaged", {"asset_files": {"bgmusic.mp3": damaged}}),
+                                  ("garbage", {"asset_files": {"bgmusic.mp3": garbage}})):
+            with self.subTest(music=name):
+                folder, prog = self.start(**folder_args)
+                wid = prog.window_id()
+                self.assertIsNotNone(wid, prog.stdout() + prog.stderr())
+                time.sleep(2.0)
+                prog.key(wid, "Escape")
+                self.assertEqual(prog.wait(), 0, prog.stdout() + prog.stderr())
+                self.assertEqual(prog.stderr(), "")
+                self.assertEqual(prog.validation_lines(), [])
 
     def test_timing_line_once_and_the_h_key_logs_through_the_framework(self):
         folder, prog = self.start()

@@ -78,3 +78,21 @@ TEST(AppObject, FinalizeDropsTheMusicThenTheEngine)
     quiet.finalize();
     EXPECT_TRUE(gReleases.empty());
 }
+
+// A run that ends through an error leaves the loop without finalize: destruction releases the sound
+// then, in the same order; after finalize it releases nothing twice.
+TEST(AppObject, DestructionReleasesTheSoundOnceWithOrWithoutFinalize)
+{
+    avk::queue q;
+    for (bool finalized : {false, true}) {
+        SCOPED_TRACE(finalized ? "finalized" : "not finalized");
+        gReleases.clear();
+        {
+            glimmerhold_app app{q, 0.0f, 2048, 1};
+            app.mSoundEngine = new fake_engine;
+            app.mMusic = new fake_sound;
+            if (finalized) app.finalize();
+        }
+        EXPECT_EQ(gReleases, (std::vector<std::string>{"music", "engine"}));
+    }
+}

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include "memory_cap.hpp"
 #include "sound/irrklang.hpp"
 #include "sound/mp3_decoder.hpp"
 
@@ -39,8 +39,7 @@ public:
     void SetUp() override
     {
         // Damaged files are decoded here: a decoder gone wrong must not take the machine's memory.
-        const rlimit cap{4ull << 30, 4ull << 30};
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+        ASSERT_TRUE(testsupport::cap_address_space(4ull << 30));
         std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         capture_dir = pattern;
@@ -164,14 +163,22 @@ void write_file(const fs::path& path, const std::vector<char>& bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Garbage to write over part of a file: random bytes, or one byte value over and over.
-enum class garbage { random, zeros, ones };
+// Garbage to write over part of a file: random bytes, one byte value over and over, or frames of
+// another stream (MPEG-1 layer II, 48 kHz, 64 kbit/s joint stereo, 192 bytes each, silent), which
+// the decoder's search for the next header finds and, passed on, decodes with a line of its own on
+// standard error (its stereo bound lies past the subbands it has at that rate).
+enum class garbage { random, zeros, ones, layer_2_frames };
 
 void overwrite(std::vector<char>& bytes, std::size_t at, std::size_t count, garbage kind)
 {
     std::mt19937 noise(1234);
     for (std::size_t i = at; i < at + count && i < bytes.size(); ++i) {
-        bytes[i] = kind == garbage::random ? static_cast<char>(noise()) : kind == garbage::zeros ? '\0' : '\xff';
+        const std::size_t in_frame = (i - at) % 192;
+        bytes[i] = kind == garbage::random  ? static_cast<char>(noise())
+                   : kind == garbage::zeros ? '\0'
+                   : kind == garbage::ones  ? '\xff'
+                   : in_frame < 4           ? "\xff\xfd\x44\x70"[in_frame]
+                                            : '\0';
     }
 }
 
@@ -222,7 +229,7 @@ TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
     const auto original = irrklang::decode_mp3_mono(click_track.c_str());
     ASSERT_TRUE(original.has_value());
     const std::size_t file_size = fs::file_size(click_track);
-    for (garbage kind : {garbage::random, garbage::zeros, garbage::ones}) {
+    for (garbage kind : {garbage::random, garbage::zeros, garbage::ones, garbage::layer_2_frames}) {
         SCOPED_TRACE("garbage kind " + std::to_string(static_cast<int>(kind)));
         const fs::path path = damaged_click_track(kind);
         testing::internal::CaptureStderr();
@@ -249,6 +256,93 @@ TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
         const double tail_ms = 1000.0 * static_cast<double>(pcm->samples.size()) / pcm->sample_rate - clicks[3];
         EXPECT_GE(tail_ms, 500.0 - click_offset_ms - 2.0);
         EXPECT_LE(tail_ms, 500.0 - click_offset_ms + frame_ms);
+    }
+}
+
+TEST(SoundDecoder, DamagedMusicFileWritesNothingOnStandardError)
+{
+    // The program's music with 112 bytes overwritten at places where the decoder, searching for the
+    // next frame, runs into a false header of another layer (the first one among them).
+    const std::string music = GLIMMERHOLD_SOURCE_DIR "/assets/bgmusic.mp3";
+    const auto original = irrklang::decode_mp3_mono(music.c_str());
+    ASSERT_TRUE(original.has_value());
+    const std::vector<char> bytes = read_file(music);
+    for (std::size_t at : {std::size_t{431177}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 3000}) {
+        for (garbage kind : {garbage::zeros, garbage::random}) {
+            SCOPED_TRACE("112 bytes of garbage kind " + std::to_string(static_cast<int>(kind)) + " at " +
+                         std::to_string(at));
+            std::vector<char> damaged = bytes;
+            overwrite(damaged, at, 112, kind);
+            const fs::path path = capture_dir / "damaged_music.mp3";
+            write_file(path, damaged);
+            testing::internal::CaptureStderr();
+            const auto pcm = irrklang::decode_mp3_mono(path.c_str());
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            ASSERT_TRUE(pcm.has_value());
+            // At most the frames the damage touches and those the decoder needs to find its way back.
+            EXPECT_LE(pcm->samples.size(), original->samples.size());
+            EXPECT_GE(pcm->samples.size() + 4 * 1152, original->samples.size());
+        }
+    }
+}
+
+TEST(SoundDecoder, GarbageIsReadOnlyUpToTheLongestGapAndWhatDecodedIsKept)
+{
+    const std::vector<char> track = read_file(click_track);
+    const auto original = irrklang::decode_mp3_mono(click_track.c_str());
+    ASSERT_TRUE(original.has_value());
+    const std::size_t gap = irrklang::mp3_longest_gap;
+    const std::size_t long_stretch = 4u << 20;  // 64 times the longest gap
+    struct row {
+        const char* name;
+        std::vector<std::size_t> parts;  // 0: the click track; n > 0: n bytes of garbage
+        std::size_t samples;             // decoded: 0 for nothing, else at least this many
+        std::size_t most_read;           // bytes, at most; 0 for the whole file
+    };
+    const std::size_t tracks = track.size();
+    const row rows[] = {
+        {"garbage only", {long_stretch}, 0, 2 * gap},
+        {"garbage before the track", {long_stretch, 0}, 0, 2 * gap},
+        {"the track, then garbage", {0, long_stretch}, 88200, tracks + 2 * gap},
+        {"the track, garbage, the track", {0, long_stretch, 0}, 88200, tracks + 2 * gap},
+        {"the track, a short stretch of garbage, the track", {0, gap / 2, 0}, 2 * 88200, 0},
+    };
+    for (garbage kind : {garbage::random, garbage::zeros}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + ", garbage kind " + std::to_string(static_cast<int>(kind)));
+            std::vector<char> bytes;
+            for (std::size_t part : r.parts) {
+                if (part == 0) {
+                    bytes.insert(bytes.end(), track.begin(), track.end());
+                } else {
+                    const std::size_t at = bytes.size();
+                    bytes.resize(at + part);
+                    overwrite(bytes, at, part, kind);
+                }
+            }
+            const fs::path path = capture_dir / "garbage.mp3";
+            write_file(path, bytes);
+            std::uint64_t bytes_read = 0;
+            testing::internal::CaptureStderr();
+            const auto pcm = irrklang::decode_mp3_mono(path.c_str(), &bytes_read);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            if (r.most_read == 0) {
+                EXPECT_GE(bytes_read, bytes.size());
+            } else {
+                EXPECT_LE(bytes_read, r.most_read) << "of " << bytes.size() << " bytes";
+            }
+            if (r.samples == 0) {
+                EXPECT_FALSE(pcm.has_value());
+                continue;
+            }
+            ASSERT_TRUE(pcm.has_value());
+            // The track's own samples, none of the garbage's: a click track decodes with its
+            // true length, twice with the second track's encoder delay and padding between.
+            EXPECT_GE(pcm->samples.size(), r.samples);
+            EXPECT_LE(pcm->samples.size(), r.samples + (r.samples / 88200 - 1) * 3 * 1152);
+            EXPECT_TRUE(std::equal(original->samples.begin(), original->samples.end(), pcm->samples.begin()));
+            EXPECT_EQ(click_times_ms(*pcm).size(), 4 * r.samples / 88200);
+        }
     }
 }
 

@@ -67,7 +67,9 @@ glimmerhold_app::glimmerhold_app(avk::queue& queue, float ambient, int shadowMap
 {
 }
 
-glimmerhold_app::~glimmerhold_app() = default;
+// A run that ends through an error leaves the loop without finalize: the sound is released here then,
+// so that the engine closes its output device.
+glimmerhold_app::~glimmerhold_app() { finalize(); }
 
 void glimmerhold_app::initialize()
 {
@@ -332,5 +334,7 @@ void glimmerhold_app::handle_keys()
 void glimmerhold_app::finalize()
 {
     if (mMusic) mMusic->drop();
+    mMusic = nullptr;
     if (mSoundEngine) mSoundEngine->drop();
+    mSoundEngine = nullptr;
 }
