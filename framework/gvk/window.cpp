@@ -1,6 +1,7 @@
 #include "gvk/window.hpp"
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdlib>
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
@@ -31,12 +32,39 @@ constexpr unsigned largest_x11_window_size = 65535;
 std::atomic<bool> gConnectionLost{false};
 Display* gDisplay = nullptr;
 
+void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
+
+// Inside glfwInit the display is GLFW's alone, and its exit handler is still Xlib's default one,
+// which Xlib takes before it calls the handler below: returning would exit the process. So a loss
+// in there jumps back out of glfwInit (through C frames only); GLFW and its display, left open, are
+// not used further.
+std::jmp_buf gInsideGlfwInit;
+volatile bool gJumpOnConnectionLoss = false;
+
 int on_x11_io_error(Display*)
 {
     gConnectionLost = true;
+    if (gJumpOnConnectionLoss) {
+        gJumpOnConnectionLoss = false;
+        std::longjmp(gInsideGlfwInit, 1);
+    }
     return 0;
 }
-void on_x11_connection_lost(Display*, void*) { gConnectionLost = true; }
+
+// glfwInit's result, or false when the connection broke inside it.
+bool init_glfw_unless_connection_breaks()
+{
+    if (setjmp(gInsideGlfwInit) != 0) return false;
+    gJumpOnConnectionLoss = true;
+    const bool initialised = glfwInit() == GLFW_TRUE;
+    gJumpOnConnectionLoss = false;
+    return initialised;
+}
+
+runtime_error connection_lost_error(const std::string& title)
+{
+    return runtime_error("The window '" + title + "' is gone: the connection to the X server was lost.");
+}
 
 // The open windows, for the error handler (X calls and their errors are on the main thread), and
 // the X ids of those that another client destroyed: the requests still on their way to them fail too.
@@ -78,19 +106,40 @@ constexpr vk::ImageUsageFlags usage_of_back_buffers = vk::ImageUsageFlagBits::eC
                                                       vk::ImageUsageFlagBits::eTransferDst |
                                                       vk::ImageUsageFlagBits::eTransferSrc;
 
-void ensure_glfw()
+// Throws the lost-connection error (naming the window `title`) when the connection broke inside
+// GLFW's start-up.
+void ensure_glfw(const std::string& title)
 {
     static bool initialised = false;
     if (!initialised) {
         glfwSetErrorCallback(
             [](int code, const char* text) { LOG_WARNING("GLFW error {}: {}", code, text ? text : ""); });
-        if (!glfwInit()) throw runtime_error("GLFW could not be initialised.");
+        // Process-wide, so set before GLFW opens its display.
         XSetIOErrorHandler(on_x11_io_error);
+        if (!init_glfw_unless_connection_breaks()) {
+            if (gConnectionLost) throw connection_lost_error(title);
+            throw runtime_error("GLFW could not be initialised.");
+        }
         gDisplay = glfwGetX11Display();
         if (gDisplay) XSetIOErrorExitHandler(gDisplay, on_x11_connection_lost, nullptr);
         install_x11_error_handler();
         initialised = true;
     }
+}
+
+// GLFW's showing of a window waits for it to become visible, in a loop that does not end once the
+// connection is broken. The window is mapped through XCB instead, which does not wait (X handles the
+// requests in order, so GLFW's focusing after it finds the window mapped).
+void show_x11_window(GLFWwindow* handle, unsigned long x11Window)
+{
+    if (!gDisplay) {
+        glfwShowWindow(handle);
+        return;
+    }
+    xcb_connection_t* c = XGetXCBConnection(gDisplay);
+    xcb_map_window(c, static_cast<xcb_window_t>(x11Window));
+    xcb_flush(c);
+    if (!xcb_connection_has_error(c)) glfwFocusWindow(handle);
 }
 
 window_base* owner(GLFWwindow* w) { return static_cast<window_base*>(glfwGetWindowUserPointer(w)); }
@@ -158,7 +207,7 @@ void window_base::set_resolution(glm::uvec2 resolution)
 
 void window_base::open_glfw_window()
 {
-    ensure_glfw();
+    ensure_glfw(mTitle);
     int w = static_cast<int>(mRequestedResolution.x);
     int h = static_cast<int>(mRequestedResolution.y);
     if (mRequestedResolution.x == 0 || mRequestedResolution.y == 0 || w <= 0 || h <= 0 ||
@@ -168,12 +217,17 @@ void window_base::open_glfw_window()
                             std::to_string(static_cast<int>(mRequestedResolution.y)) + ")");
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, mResizable ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    // Shown below, not by GLFW.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     mHandle = glfwCreateWindow(w, h, mTitle.c_str(), nullptr, nullptr);
-    if (!mHandle) throw runtime_error("Failed to create window with the title '" + mTitle + "'");
+    if (!mHandle) {
+        if (connection_lost_on_asking()) throw connection_lost_error(mTitle);
+        throw runtime_error("Failed to create window with the title '" + mTitle + "'");
+    }
     mX11Window = glfwGetX11Window(mHandle);
     gOpenWindows.push_back(this);
     install_x11_error_handler();
+    show_x11_window(mHandle, mX11Window);
     glfwSetWindowUserPointer(mHandle, this);
     glfwSetKeyCallback(mHandle, key_callback);
     glfwSetCharCallback(mHandle, char_callback);
@@ -457,8 +511,7 @@ void window::release_all_command_buffers()
 
 void window::end_run_if_gone() const
 {
-    if (connection_lost())
-        throw runtime_error("The window '" + mTitle + "' is gone: the connection to the X server was lost.");
+    if (connection_lost()) throw connection_lost_error(mTitle);
     if (mDestroyedElsewhere) throw runtime_error("The window '" + mTitle + "' is gone: another X client destroyed it.");
 }
 

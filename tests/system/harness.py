@@ -2,7 +2,11 @@
 validation layer on, and reports what it printed, how it ended and what its window looked like."""
 import os
 import resource
+import select
 import shutil
+import socket
+import struct
+import threading
 import subprocess
 import tempfile
 import time
@@ -51,6 +55,105 @@ class Xvfb:
     def close(self):
         self.proc.terminate()
         self.proc.wait(timeout=10)
+
+
+class XConnectionCutter:
+    """Stands between X clients and a server: a TCP display on this machine (`display`) whose
+    connections are forwarded to the server's socket, until a client sends its `nth` request with
+    the major opcode `opcode` (any request, if None). That request is not passed on, and both sides
+    of the connection are closed: the client finds its connection broken while it waits for a reply
+    or sends more, at a point of its own start-up that does not depend on timing. `cut_at` is then
+    that request's number on the connection (from 1, after the connection set-up)."""
+
+    def __init__(self, server_display, opcode=None, nth=1):
+        self.server_path = f"/tmp/.X11-unix/X{server_display.lstrip(':')}"
+        self.opcode, self.nth = opcode, nth
+        self.cut_at = None
+        self.listener = None
+        for number in range(200, 600):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            try:
+                s.bind(("127.0.0.1", 6000 + number))
+            except OSError:
+                s.close()
+                continue
+            s.listen(4)
+            self.listener, self.display = s, f"127.0.0.1:{number}"
+            break
+        if self.listener is None:
+            raise RuntimeError("no free TCP display for the connection cutter")
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._forward, args=(client,), daemon=True).start()
+
+    @staticmethod
+    def _request_size(data, set_up, order):
+        """The size of the first request in `data` (the connection set-up if not `set_up` yet), or
+        None while it is incomplete."""
+        if not set_up:
+            if len(data) < 12:
+                return None
+            order = "<" if data[:1] == b"l" else ">"
+            name, auth = struct.unpack(order + "HH", data[6:10])
+            size = 12 + (name + 3) // 4 * 4 + (auth + 3) // 4 * 4
+        elif len(data) < 4:
+            return None
+        else:
+            size = struct.unpack(order + "H", data[2:4])[0] * 4
+            if size == 0:  # a big request: its length follows
+                if len(data) < 8:
+                    return None
+                size = struct.unpack(order + "I", data[4:8])[0] * 4
+        return size if len(data) >= size else None
+
+    def _forward(self, client):
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.connect(self.server_path)
+        pending, set_up, order, count, seen = b"", False, "<", 0, 0
+        try:
+            while self.cut_at is None:
+                ready, _, _ = select.select([client, server], [], [])
+                if server in ready:
+                    data = server.recv(65536)
+                    if not data:
+                        break
+                    client.sendall(data)
+                if client in ready:
+                    data = client.recv(65536)
+                    if not data:
+                        break
+                    pending += data
+                    passed = b""
+                    while (size := self._request_size(pending, set_up, order)) is not None:
+                        if not set_up:
+                            order, set_up = ("<" if pending[:1] == b"l" else ">"), True  # the client's byte order
+                        else:
+                            count += 1
+                            if self.opcode is None or pending[0] == self.opcode:
+                                seen += 1
+                                if seen == self.nth:
+                                    self.cut_at = count
+                                    break
+                        passed, pending = passed + pending[:size], pending[size:]
+                    if passed:
+                        server.sendall(passed)
+        except OSError:
+            pass
+        for s in (client, server):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+
+    def close(self):
+        self.listener.close()
 
 
 class RunFolder:

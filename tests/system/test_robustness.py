@@ -12,6 +12,7 @@ import harness  # noqa: E402
 harness.ProgramTestCase.BUILD = harness.build_folder_from_argv(sys.argv)
 
 DEVICE_LIMIT = r"is larger than the device's largest image, \d+x\d+\."
+MEMORY_CAP = 4 << 30
 LOST = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: the connection to the X server was lost."
 DESTROYED = "!RUNTIME ERROR! The window 'Glimmerhold' is gone: another X client destroyed it."
 
@@ -145,6 +146,36 @@ class RobustnessTests(harness.ProgramTestCase):
                 # A new server for the next case (and for tearDown).
                 self.xvfb = harness.Xvfb()
 
+    def test_x_server_lost_inside_the_window_system_start_ends_the_run_cleanly(self):
+        # The connection breaks at a chosen request of the probe's own X client: inside glfwInit (the
+        # connection's first request, the keyboard map, the helper window) and inside the window's
+        # creation (the second window, and its mapping, after which GLFW would wait for it to become
+        # visible). Xlib's default handlers would exit with status 1 there.
+        lost = "!RUNTIME ERROR! The window 'Robustness probe' is gone: the connection to the X server was lost."
+        create_window, map_window, get_keyboard_mapping = 1, 8, 101
+        cases = [
+            ("first request", None, 1),
+            ("keyboard map", get_keyboard_mapping, 1),
+            ("helper window", create_window, 1),
+            ("the window", create_window, 2),
+            ("the window's mapping", map_window, 1),
+        ]
+        for name, opcode, nth in cases:
+            with self.subTest(name):
+                cutter = harness.XConnectionCutter(self.xvfb.display, opcode, nth)
+                folder = harness.RunFolder(self.BUILD)
+                self.folders.append(folder)
+                prog = harness.Program(self.BUILD, folder, cutter.display, executable="tests/robustness_probe",
+                                       memory_cap=MEMORY_CAP)
+                code = prog.wait(timeout=30)
+                cutter.close()
+                self.assertIsNotNone(cutter.cut_at, prog.stdout() + prog.stderr())
+                self.assertIsNotNone(code, "the probe must end once its X connection is gone")
+                self.assert_clean_end(prog, code)
+                self.assertNotIn("X connection", prog.stderr())
+                self.assertNotIn("XIO", prog.stderr())
+                self.assertIn(lost, prog.stdout())
+                self.assertTrue(prog.stdout().endswith("no loop is current\n"), prog.stdout())
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
