@@ -29,7 +29,7 @@ struct GpuLight {
 
 // G-buffer layout (written by gbuffer.frag and irrlicht.frag):
 //   A1 = (albedo.rgb, specular strength)
-//   A2 = (world position, 1 where a surface was drawn, 0 for the cleared background)
+//   A2 = (world position, at least 1 where a surface was drawn (surface_tag), 0 for the background)
 //   A3 = (unit normal, specular exponent)
 //   A5 = (emitted colour, 1): the bright colour that feeds the bloom
 struct Surface {

@@ -58,7 +58,10 @@ void main()
     vec3 glow = sample_slot(inEmissiveTransform, inTextureIndices.z).rgb * inGlowTint;
 
     outAlbedo = vec4(albedo, inSurfaceParams.y);
-    outPosition = vec4(inWorldPosition, 1.0);
+    outPosition = vec4(inWorldPosition, surface_tag(uint(inTextureIndices.x * 7 + inTextureIndices.y * 5 + inTextureIndices.z * 3) +
+                                                          floatBitsToUint(dot(inDiffuseColor, vec3(1.0, 3.0, 5.0)) +
+                                                                          dot(inGlowTint, vec3(7.0, 11.0, 13.0)) +
+                                                                          dot(inSurfaceParams, vec3(17.0, 19.0, 23.0)))));
     outNormal = vec4(n, inSurfaceParams.z);
     outBright = vec4(clamp(glow, 0.0, 1.0), 1.0);
 }

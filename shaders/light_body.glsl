@@ -1,7 +1,7 @@
 // One light, added to the lighting accumulation inside its marked volume: a point light, or with
 // SPOTLIGHT defined a shadow-casting spotlight. With MULTISAMPLE defined it reads multisampled
-// G-buffer targets: where the samples of a pixel hold the same surface (everywhere but on edges)
-// it is shaded once; otherwise every sample is shaded and the results averaged.
+// G-buffer targets: each surface that the samples of a pixel hold is shaded once (a pixel of more
+// than two surfaces: every sample), and the results averaged over the samples.
 #include "common.glsl"
 
 layout(early_fragment_tests) in;
@@ -38,25 +38,46 @@ void main()
 {
     LightConstants light = flat_light_constants();
 #ifdef MULTISAMPLE
-    vec4 a1 = subpassLoad(gAlbedo, 0);
-    vec4 a2 = subpassLoad(gPosition, 0);
-    vec4 a3 = subpassLoad(gNormal, 0);
-    bool same = true;
+    // Samples that hold the same position and surface tag (A2) were written by one fragment, so
+    // they hold the same surface. Where a pixel holds one or two surfaces (all but a few edge
+    // pixels), each is shaded once, at its first sample, weighted by the samples it covers;
+    // otherwise every sample is shaded.
+    vec4 p[SAMPLE_COUNT];
+    for (int i = 0; i < SAMPLE_COUNT; ++i) {
+        p[i] = subpassLoad(gPosition, i);
+    }
+    float n0 = 0.0; // samples holding sample 0's surface
+    int k = 0;      // the first sample that holds another one (0: none)
+    for (int i = 0; i < SAMPLE_COUNT; ++i) {
+        bool first = p[i] == p[0];
+        n0 += first ? 1.0 : 0.0;
+        k = (!first && k == 0) ? i : k;
+    }
+    vec4 pk = p[0];
     for (int i = 1; i < SAMPLE_COUNT; ++i) {
-        same = same && subpassLoad(gAlbedo, i) == a1 && subpassLoad(gPosition, i) == a2 && subpassLoad(gNormal, i) == a3;
+        pk = i == k ? p[i] : pk;
     }
-    // One loop for both cases whose length depends on the pixels, so that it stays a loop: a group
-    // of pixels that each hold one surface leaves it after the first pass. Sample 0 shaded and then
-    // the others under an `if` would cost a second shading everywhere on a device that runs both
-    // sides of a branch under a lane mask.
-    int shaded = same ? 1 : SAMPLE_COUNT;
+    float nk = 0.0; // samples holding sample k's surface
+    for (int i = 1; i < SAMPLE_COUNT; ++i) {
+        nk += (k > 0 && p[i] == pk) ? 1.0 : 0.0;
+    }
+    // One loop for every case whose length depends on the pixel, so that it stays a loop: a group
+    // of pixels that each hold one surface leaves it after the first pass. Passes under an `if`
+    // would cost their shading everywhere on a device that runs both sides of a branch under a
+    // lane mask.
+    bool each = n0 + nk < float(SAMPLE_COUNT);
+    int passes = each ? SAMPLE_COUNT : (k == 0 ? 1 : 2);
     vec3 c = vec3(0.0);
-    for (int i = 0; i < shaded; ++i) {
-        c += shade_sample(light, subpassLoad(gAlbedo, i), subpassLoad(gPosition, i), subpassLoad(gNormal, i));
+    for (int j = 0; j < passes; ++j) {
+        int i = each ? j : (j == 0 ? 0 : k);
+        float w = each ? 1.0 : (j == 0 ? n0 : nk);
+        vec4 pi = p[0];
+        for (int m = 1; m < SAMPLE_COUNT; ++m) {
+            pi = i == m ? p[m] : pi;
+        }
+        c += shade_sample(light, subpassLoad(gAlbedo, i), pi, subpassLoad(gNormal, i)) * w;
     }
-    if (!same) {
-        c /= float(SAMPLE_COUNT);
-    }
+    c /= float(SAMPLE_COUNT);
 #else
     vec3 c = shade_sample(light, subpassLoad(gAlbedo), subpassLoad(gPosition), subpassLoad(gNormal));
 #endif

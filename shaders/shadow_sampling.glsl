@@ -1,7 +1,7 @@
 // Shadow test of a spotlight: requires `shadowMatrices` (matrix k for layer k) and the
-// comparison sampler `shadowMap` (LESS_OR_EQUAL) to be declared. Returns the lit fraction
-// from a 3 x 3 filter of comparison samples; `needed` false leaves the samples out (the result
-// then is 0 where the light reaches the shadow map).
+// comparison sampler `shadowMap` (LESS_OR_EQUAL) to be declared. Returns the lit fraction from
+// a filter of five bilinear comparison samples; `needed` false leaves the samples out (the
+// result then is 0 where the light reaches the shadow map).
 float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight, bool needed)
 {
     if (layer < 0) {
@@ -19,17 +19,18 @@ float shadow_factor(int layer, vec3 position, vec3 normal, vec3 toLight, bool ne
     }
     vec2 uv = ndc.xy * 0.5 + 0.5;
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0).xy);
-    // The nine taps, row by row, in a loop whose length depends on the pixel: on a device that
-    // runs a group of pixels under one lane mask, a group none of which needs the taps leaves the
-    // loop after one masked pass instead of running all nine.
-    int taps = needed ? 9 : 0;
+    // Five taps, the point and four 1.14 texels off it diagonally, each the sampler's bilinear
+    // blend of four comparisons: as soft as a 3 x 3 grid of taps 1.25 texels apart, in five
+    // lookups. They run in a loop whose length depends on the pixel: on a device that runs a group
+    // of pixels under one lane mask, a group none of which needs the taps leaves the loop after
+    // one masked pass.
+    int taps = needed ? 5 : 0;
     float lit = 0.0;
     for (int k = 0; k < taps; ++k) {
-        int x = k % 3 - 1;
-        int y = k / 3 - 1;
-        lit += texture(shadowMap, vec4(uv + vec2(x, y) * texel * 1.25, float(layer), ndc.z));
+        vec2 offset = k < 4 ? (vec2(k % 2, k / 2) * 2.0 - 1.0) * 1.14 : vec2(0.0);
+        lit += texture(shadowMap, vec4(uv + offset * texel, float(layer), ndc.z));
     }
-    return lit / 9.0;
+    return lit / 5.0;
 }
 
 // Spotlight contribution at a surface: the point-light term inside the cone, shadowed. The cone

@@ -79,7 +79,8 @@ class DamagedShaderTests(harness.ProgramTestCase):
         ("screen.frag", ("tests/shader_fixtures", "large_push_block.frag"), "screen.frag",
          "its push-constant block (bytes 0 to 32) is outside the pipeline's push-constant ranges for the fragment stage"),
         ("light.frag", ("shaders", "lightMS.frag"), "light.frag",
-         "it reads input attachment 0 as multisampled, but the subpass's attachment has 1"),
+         # (which attachment the message names depends on the order of the shader's first reads)
+         "as multisampled, but the subpass's attachment has 1"),
         ("lightMS.frag", ("shaders", "light.frag"), "lightMS.frag",
          "it reads input attachment 0 as single-sampled, but the subpass's attachment has 4", 4),
         ("light_stencil.frag", ("tests/shader_fixtures", "two_outputs.frag"), "light_stencil.frag",
