@@ -35,12 +35,12 @@ public:
     {
         std::fflush(stderr);
         mSaved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (mSaved >= 0 && null_fd >= 0) {
-            dup2(null_fd, STDERR_FILENO);
+        const int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mSaved >= 0 && nullFd >= 0) {
+            dup2(nullFd, STDERR_FILENO);
         }
-        if (null_fd >= 0) {
-            close(null_fd);
+        if (nullFd >= 0) {
+            close(nullFd);
         }
     }
     ~quiet_standard_error()
@@ -64,8 +64,8 @@ float length(vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 class openal_sound final : public sound {
 public:
-    openal_sound(ALCcontext* context, ALuint source, ALuint buffer, long sample_rate)
-        : mContext(context), mSource(source), mBuffer(buffer), mSampleRate(sample_rate)
+    openal_sound(ALCcontext* context, ALuint source, ALuint buffer, long sampleRate)
+        : mContext(context), mSource(source), mBuffer(buffer), mSampleRate(sampleRate)
     {
     }
 
@@ -139,8 +139,8 @@ public:
         alcCloseDevice(mDevice);
     }
 
-    sound* play_3d(const char* file, vec3 position, bool looped, bool start_paused, bool track, int stream_mode,
-                   bool sound_effects) override
+    sound* play_3d(const char* file, vec3 position, bool looped, bool startPaused, bool track, int streamMode,
+                   bool soundEffects) override
     {
         make_current();
         release_finished();
@@ -153,7 +153,7 @@ public:
         alGenBuffers(1, &buffer);
         alBufferData(buffer, AL_FORMAT_MONO16, pcm->samples.data(),
                      static_cast<ALsizei>(pcm->samples.size() * sizeof(std::int16_t)),
-                     static_cast<ALsizei>(pcm->sample_rate));
+                     static_cast<ALsizei>(pcm->sampleRate));
         ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) {
@@ -168,11 +168,11 @@ public:
         alSourcefv(source, AL_POSITION, at);
         alSourcei(source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        if (!start_paused) {
+        if (!startPaused) {
             alSourcePlay(source);
         }
 
-        auto* s = new openal_sound(mContext, source, buffer, pcm->sample_rate);
+        auto* s = new openal_sound(mContext, source, buffer, pcm->sampleRate);
         mSounds.push_back(s);  // the engine's reference
         if (!track) {
             return nullptr;
@@ -181,7 +181,7 @@ public:
         return s;
     }
 
-    void place_listener(vec3 position, vec3 look_direction, vec3 velocity, vec3 up) override
+    void place_listener(vec3 position, vec3 lookDirection, vec3 velocity, vec3 up) override
     {
         make_current();
         release_finished();
@@ -190,10 +190,10 @@ public:
         alListenerfv(AL_POSITION, at);
         to_al(velocity, at);
         alListenerfv(AL_VELOCITY, at);
-        const float look_length = length(look_direction);
-        if (look_length > 0.0f && length(cross(look_direction, up)) > 1e-6f * look_length * length(up)) {
+        const float lookLength = length(lookDirection);
+        if (lookLength > 0.0f && length(cross(lookDirection, up)) > 1e-6f * lookLength * length(up)) {
             ALfloat orientation[6];
-            to_al(look_direction, orientation);
+            to_al(lookDirection, orientation);
             to_al(up, orientation + 3);
             alListenerfv(AL_ORIENTATION, orientation);
         }
@@ -225,8 +225,7 @@ private:
 
 }  // namespace
 
-ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, const char* device_id,
-                                   const char* version)
+ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, const char* deviceId, const char* version)
 {
     const bool diagnostics = (options & option::diagnostics_to_stdout) != 0;
     if (driver != automatic_driver || version == nullptr || std::strcmp(version, version_text) != 0) {
@@ -240,7 +239,7 @@ ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver, int options, co
     ALCcontext* context = nullptr;
     {
         quiet_standard_error quiet;
-        device = alcOpenDevice(device_id);
+        device = alcOpenDevice(deviceId);
         context = device != nullptr ? alcCreateContext(device, nullptr) : nullptr;
         if (context == nullptr && device != nullptr) {
             alcCloseDevice(device);

@@ -74,21 +74,21 @@ public:
     // Plays a file at a position in the scene. Returns a sound object (one reference for the caller)
     // only when `track` is set; null when the file is missing or holds nothing decodable (nothing is
     // written then). Damaged stretches of a file are skipped and the rest is played. The whole file
-    // is decoded before playback starts, whatever `stream_mode` says; this engine has no sound
-    // effects, so `sound_effects` has no effect. A sound started paused stays at position 0.
-    virtual sound* play_3d(const char* file, vec3 position, bool looped = false, bool start_paused = false,
-                           bool track = false, int stream_mode = 0, bool sound_effects = false) = 0;
+    // is decoded before playback starts, whatever `streamMode` says; this engine has no sound
+    // effects, so `soundEffects` has no effect. A sound started paused stays at position 0.
+    virtual sound* play_3d(const char* file, vec3 position, bool looped = false, bool startPaused = false,
+                           bool track = false, int streamMode = 0, bool soundEffects = false) = 0;
     // Places the listener: position, look direction, velocity per second, up vector. A look
     // direction that is zero or parallel to `up` keeps the previous orientation.
-    virtual void place_listener(vec3 position, vec3 look_direction, vec3 velocity = {}, vec3 up = {0, 1, 0}) = 0;
+    virtual void place_listener(vec3 position, vec3 lookDirection, vec3 velocity = {}, vec3 up = {0, 1, 0}) = 0;
     // Name of the output device that was opened.
     virtual const char* output_device_name() const = 0;
 };
 
-// Creates the engine on the default output device (or the one `device_id` names). Null when no
+// Creates the engine on the default output device (or the one `deviceId` names). Null when no
 // output can be opened, when `driver` is not a known driver or when `version` is not version_text.
 // What the sound libraries log on standard error while the device is opened is not shown.
 ISoundEngine* createIrrKlangDevice(E_SOUND_OUTPUT_DRIVER driver = automatic_driver, int options = option::defaults,
-                                   const char* device_id = nullptr, const char* version = version_text);
+                                   const char* deviceId = nullptr, const char* version = version_text);
 
 }  // namespace irrklang

@@ -22,7 +22,7 @@ using decoder_handle = std::unique_ptr<mpg123_handle, handle_closer>;
 // The file, read through its descriptor; every byte handed to the decoder is counted.
 struct file_input {
     int fd = -1;
-    std::uint64_t bytes_read = 0;
+    std::uint64_t bytesRead = 0;
     ~file_input()
     {
         if (fd >= 0) {
@@ -35,7 +35,7 @@ struct file_input {
         auto* input = static_cast<file_input*>(self);
         const ssize_t got = ::read(input->fd, buffer, count);
         if (got > 0) {
-            input->bytes_read += static_cast<std::uint64_t>(got);
+            input->bytesRead += static_cast<std::uint64_t>(got);
         }
         return got;
     }
@@ -101,26 +101,25 @@ decoder_handle open_decoder_over(Input& input, long flags)
 
 // At the first frame: the bytes before it (tags, the encoder's info frame) are kept as they are,
 // read again from the file. False when they can not be read (nothing is kept then).
-bool keep_bytes_before(file_input& input, off_t first_frame, std::vector<unsigned char>& kept)
+bool keep_bytes_before(file_input& input, off_t firstFrame, std::vector<unsigned char>& kept)
 {
-    kept.resize(static_cast<std::size_t>(first_frame));
+    kept.resize(static_cast<std::size_t>(firstFrame));
     if (pread(input.fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size())) {
         kept.clear();
         return false;
     }
-    input.bytes_read += kept.size();
+    input.bytesRead += kept.size();
     return true;
 }
 
 // A frame as it stands in the file: its 4-byte header, most significant byte first, and its body.
-void append_frame(std::vector<unsigned char>& to, unsigned long header, const unsigned char* body,
-                  std::size_t body_size)
+void append_frame(std::vector<unsigned char>& to, unsigned long header, const unsigned char* body, std::size_t bodySize)
 {
     to.push_back(static_cast<unsigned char>(header >> 24));
     to.push_back(static_cast<unsigned char>(header >> 16));
     to.push_back(static_cast<unsigned char>(header >> 8));
     to.push_back(static_cast<unsigned char>(header));
-    to.insert(to.end(), body, body + body_size);
+    to.insert(to.end(), body, body + bodySize);
 }
 
 // First pass, without decoding: the bytes before the first frame (tags, the encoder's info frame)
@@ -140,8 +139,8 @@ std::vector<unsigned char> stream_frames(file_input& input)
     }
     int layer = 0;
     long rate = 0;
-    off_t kept_end = 0;  // where the last kept frame ends in the file
-    off_t run_end = 0;   // where the last frame of the stream's kind ends, kept or pending
+    off_t keptEnd = 0;  // where the last kept frame ends in the file
+    off_t runEnd = 0;   // where the last frame of the stream's kind ends, kept or pending
     std::vector<unsigned char> pending;
     for (;;) {
         const int result = mpg123_framebyframe_next(handle.get());
@@ -151,10 +150,10 @@ std::vector<unsigned char> stream_frames(file_input& input)
         mpg123_frameinfo info{};
         unsigned long header = 0;
         unsigned char* body = nullptr;
-        std::size_t body_size = 0;
+        std::size_t bodySize = 0;
         const off_t at = mpg123_framepos(handle.get());
         if (mpg123_info(handle.get(), &info) != MPG123_OK || at < 0 ||
-            mpg123_framedata(handle.get(), &header, &body, &body_size) != MPG123_OK) {
+            mpg123_framedata(handle.get(), &header, &body, &bodySize) != MPG123_OK) {
             break;
         }
         if (layer == 0) {
@@ -163,33 +162,33 @@ std::vector<unsigned char> stream_frames(file_input& input)
             if (!keep_bytes_before(input, at, kept)) {
                 break;
             }
-            kept_end = at;
-            run_end = at;
+            keptEnd = at;
+            runEnd = at;
         }
-        if (at - kept_end > mp3_longest_gap) {
+        if (at - keptEnd > mp3_longest_gap) {
             break;
         }
         if (info.layer != layer || info.rate != rate) {
             continue;
         }
-        if (at != run_end) {
+        if (at != runEnd) {
             pending.clear();  // a frame alone after a gap: not part of the stream
         }
-        append_frame(pending, header, body, body_size);
-        run_end = at + static_cast<off_t>(4 + body_size);
+        append_frame(pending, header, body, bodySize);
+        runEnd = at + static_cast<off_t>(4 + bodySize);
         // Kept once two frames follow each other; at the stream's start the first frame is
         // kept at once (the decoder's own search checked it against the next header).
-        if (at == kept_end || pending.size() > 4 + body_size) {
+        if (at == keptEnd || pending.size() > 4 + bodySize) {
             kept.insert(kept.end(), pending.begin(), pending.end());
             pending.clear();
-            kept_end = run_end;
+            keptEnd = runEnd;
         }
     }
     return kept;
 }
 
-// The first pass over the file at `path`; the bytes read from the file go to `bytes_read`.
-std::vector<unsigned char> read_stream_frames(const char* path, std::uint64_t* bytes_read)
+// The first pass over the file at `path`; the bytes read from the file go to `bytesRead`.
+std::vector<unsigned char> read_stream_frames(const char* path, std::uint64_t* bytesRead)
 {
     file_input input;
     input.fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -197,8 +196,8 @@ std::vector<unsigned char> read_stream_frames(const char* path, std::uint64_t* b
         return {};
     }
     std::vector<unsigned char> frames = stream_frames(input);
-    if (bytes_read != nullptr) {
-        *bytes_read = input.bytes_read;
+    if (bytesRead != nullptr) {
+        *bytesRead = input.bytesRead;
     }
     return frames;
 }
@@ -244,15 +243,15 @@ void read_samples(mpg123_handle* handle, std::vector<std::int16_t>& samples)
 
 }  // namespace
 
-std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_read)
+std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytesRead)
 {
-    if (bytes_read != nullptr) {
-        *bytes_read = 0;
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
     }
     if (path == nullptr) {
         return std::nullopt;
     }
-    const std::vector<unsigned char> frames = read_stream_frames(path, bytes_read);
+    const std::vector<unsigned char> frames = read_stream_frames(path, bytesRead);
     if (frames.empty()) {
         return std::nullopt;
     }
@@ -263,7 +262,7 @@ std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_r
         return std::nullopt;
     }
     mono_pcm pcm;
-    pcm.sample_rate = rate;
+    pcm.sampleRate = rate;
     const off_t length = mpg123_length(handle.get());
     if (length > 0) {
         pcm.samples.reserve(static_cast<std::size_t>(length));

@@ -8,7 +8,7 @@ namespace irrklang {
 
 struct mono_pcm {
     std::vector<std::int16_t> samples;
-    long sample_rate = 0;
+    long sampleRate = 0;
 };
 
 // The longest stretch of a file without a frame of its stream that decoding crosses: past it, the
@@ -18,7 +18,7 @@ constexpr long mp3_longest_gap = 64 * 1024;
 // Decodes the whole file, mixing its channels down to one. Damaged stretches up to mp3_longest_gap
 // bytes are skipped and the audio around them kept; at a longer one decoding ends, keeping what came
 // before. Empty when the file cannot be opened or holds no decodable audio. Writes nothing to the
-// console. When bytes_read is given, it receives how many bytes were read from the file.
-std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytes_read = nullptr);
+// console. When `bytesRead` is given, it receives how many bytes were read from the file.
+std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytesRead = nullptr);
 
 }  // namespace irrklang

@@ -68,8 +68,7 @@ public:
     allocation_window()
     {
         // The first stack walk loads the unwinder; that is not the measured code's doing.
-        static const bool unwinderLoaded = (asked_for_by_program(nullptr), true);
-        (void)unwinderLoaded;
+        [[maybe_unused]] static const bool unwinderLoaded = (asked_for_by_program(nullptr), true);
         gAllocations = 0;
         gCounting = true;
     }

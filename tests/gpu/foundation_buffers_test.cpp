@@ -53,7 +53,7 @@ TEST(Buffers, EmptyHandleThrowsLogicError)
 {
     avk::buffer empty;
     try {
-        (void)empty->size();
+        empty->size();
         FAIL() << "expected an error";
     } catch (const avk::logic_error& e) {
         EXPECT_STREQ(e.what(), "This owning_resource is uninitialized, i.e. std::monostate.");
@@ -125,10 +125,10 @@ TEST(Memory, AllocationsLargerThanTheirHeapAreRefused)
     const row rows[] = {
         {"buffer",
          [&] {
-             (void)avk::make_storage_buffer(avk::memory_usage::device, {},
-                                            avk::storage_buffer_meta::create_from_size(heap + (1u << 20)));
+             avk::make_storage_buffer(avk::memory_usage::device, {},
+                                      avk::storage_buffer_meta::create_from_size(heap + (1u << 20)));
          }},
-        {"layered depth image", [&] { (void)avk::make_image(depth); }},
+        {"layered depth image", [&] { avk::make_image(depth); }},
     };
     for (const auto& r : rows) {
         try {

@@ -91,7 +91,7 @@ TEST(ImageFromFile, AFileThatCannotBeLoadedNamesItsPath)
 {
     for (std::string path : {fixtures + "/textures/absent.png", fixtures + "/merge.gltf"}) {
         try {
-            (void)gvk::create_image_from_file(path, false, true, avk::general_texture, gputest::upload_sync());
+            gvk::create_image_from_file(path, false, true, avk::general_texture, gputest::upload_sync());
             ADD_FAILURE() << "expected an error for " << path;
         } catch (const gvk::runtime_error& e) {
             EXPECT_NE(std::string{e.what()}.find("'" + path + "'"), std::string::npos) << e.what();
@@ -123,8 +123,8 @@ TEST(ImageFromEmbedded, RawTexelsAreUploadedFlippedOrNotAndUndecodableBytesNameT
     gvk::embedded_image broken;
     broken.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
     try {
-        (void)gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture,
-                                              gputest::upload_sync());
+        gvk::create_image_from_embedded(broken, "models/broken.glb/*2", false, true, avk::general_texture,
+                                        gputest::upload_sync());
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find("Loading image from 'models/broken.glb/*2' failed"), std::string::npos)
@@ -235,8 +235,8 @@ TEST(MaterialConversion, AMissingTextureFileStopsTheConversionWithItsPath)
     auto m = gvk::import_model_file(fixtures + "/missing_texture.gltf", gvk::model_import_flags);
     std::vector<gvk::material_config> list{std::get<0>(gvk::materials_with_meshes(*m).at(0))};
     try {
-        (void)gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
-                                              avk::border_handling_mode::repeat, gputest::upload_sync());
+        gvk::gpu_materials_from_records(list, false, true, avk::general_texture, avk::filter_mode::trilinear,
+                                        avk::border_handling_mode::repeat, gputest::upload_sync());
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
         EXPECT_NE(std::string{e.what()}.find(fixtures + "/textures/absent.png"), std::string::npos) << e.what();

@@ -116,7 +116,7 @@ void make_material_zero_plain(glimmerhold_app& app)
         r.textureIndices[slot] = slot == gvk::normals_texture_slot ? 1 : 0;
         r.textureTransforms[slot] = glm::vec4{0.0f, 0.0f, 1.0f, 1.0f};
     }
-    (void)app.mMaterialBuffer->fill(records.data(), avk::sync_not_required());
+    app.mMaterialBuffer->fill(records.data(), avk::sync_not_required());
 }
 
 // What the geometry says about one pixel.

@@ -298,7 +298,7 @@ TEST(RenderTargets, TheTextureArrayIsAsLongAsTheLoadedTextures)
     const auto constants = app->mGBufferPipeline->shaders().at(1).constants;
     ASSERT_EQ(constants.size(), 1u);
     EXPECT_EQ(constants[0].value, static_cast<std::int32_t>(count));
-    (void)run_frame(*app);
+    run_frame(*app);
     app.reset();
     gputest::finish_gpu_work();
 }

@@ -24,10 +24,9 @@ namespace testsupport {
 // terabytes of address space for its shadow memory and cannot start under such a cap: there its own
 // limit on resident memory (hard_rss_limit_mb, which the sanitizer build compiles into every program,
 // see sanitizer_options.cpp) stands in, and this says whether that limit is set.
-inline bool cap_address_space(std::uint64_t bytes)
+inline bool cap_address_space([[maybe_unused]] std::uint64_t bytes)
 {
 #ifdef TEST_UNDER_ADDRESS_SANITIZER
-    (void)bytes;
     const char* options = std::getenv("ASAN_OPTIONS");
     return std::strstr(__asan_default_options(), "hard_rss_limit_mb=") != nullptr ||
            (options != nullptr && std::strstr(options, "hard_rss_limit_mb=") != nullptr);

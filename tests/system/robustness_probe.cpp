@@ -58,7 +58,7 @@ public:
         probe_support::clear_back_buffer(*mQueue, {0.0f, 0.5f, 0.0f, 1.0f}, [this](avk::command_buffer_t& cmd) {
             cmd.handle().fillBuffer(mBuffer->handle(), 0, VK_WHOLE_SIZE, 0x01020304u);
         });
-        if (mFrame == 3 && mFailure == "library-error") static_cast<void>(std::vector<int>{}.at(3));
+        if (mFrame == 3 && mFailure == "library-error") std::vector<int>{}.at(3);
         if (mFrame == 3 && mFailure == "device-lost") throw vk::DeviceLostError("vk::Queue::submit");
     }
 

@@ -40,7 +40,7 @@ TEST(ModelImport, FilesThatCannotBeImportedGiveTheRuntimeErrorText)
     for (std::string path :
          {fixtures + "/does_not_exist.gltf", fixtures + "/broken.gltf", std::string{"no_dir.gltf"}}) {
         try {
-            (void)gvk::import_model_file(path, gvk::model_import_flags);
+            gvk::import_model_file(path, gvk::model_import_flags);
             ADD_FAILURE() << "expected an error for " << path;
         } catch (const gvk::runtime_error& e) {
             EXPECT_EQ(std::string{e.what()}, "Loading model from '" + path + "' failed.");
@@ -213,7 +213,7 @@ TEST(MaterialDescription, AnEmbeddedTextureTheFileDoesNotHoldGivesTheRuntimeErro
     const std::string expected = "Loading embedded texture '*3' of model '" + fixtures +
                                  "/missing_embedded.gltf' failed.";
     try {
-        (void)gvk::materials_with_meshes(*m);
+        gvk::materials_with_meshes(*m);
         ADD_FAILURE() << "expected an error";
     } catch (const gvk::runtime_error& e) {
         EXPECT_EQ(std::string{e.what()}, expected);
@@ -327,7 +327,7 @@ TEST(StreamReaders, TextureCoordinateChannelsByComponentCount)
     for (unsigned int bad : {0u, 4u}) {
         mesh->mNumUVComponents[0] = bad;
         try {
-            (void)m->texture_coordinates_for_mesh(k, 0);
+            m->texture_coordinates_for_mesh(k, 0);
             ADD_FAILURE() << "expected an error for " << bad << " components";
         } catch (const gvk::logic_error& e) {
             EXPECT_EQ(std::string{e.what()}, "Can't handle a number of " + std::to_string(bad) +

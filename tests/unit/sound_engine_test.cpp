@@ -25,12 +25,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // A 2 s mono track: a 10 ms click 240 ms into every 500 ms period (made by tests/sound/make_click_track.sh).
-const std::string click_track = SOUND_FIXTURE_DIR "/clicks_2s.mp3";
-constexpr double click_offset_ms = 240.0;
-constexpr double track_ms = 2000.0;
+const std::string clickTrack = SOUND_FIXTURE_DIR "/clicks_2s.mp3";
+constexpr double clickOffsetMs = 240.0;
+constexpr double trackMs = 2000.0;
 
-fs::path capture_dir;
-fs::path capture_file;
+fs::path gCaptureDir;
+fs::path gCaptureFile;
 
 // OpenAL Soft reads its configuration once per process, before its first use: the wave back end with
 // a stereo 16-bit file in this process's own folder, so tests running in parallel do not meet.
@@ -42,15 +42,15 @@ public:
         ASSERT_TRUE(testsupport::cap_address_space(4ull << 30));
         std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        capture_dir = pattern;
-        capture_file = capture_dir / "capture.wav";
-        const fs::path conf = capture_dir / "alsoft.conf";
+        gCaptureDir = pattern;
+        gCaptureFile = gCaptureDir / "capture.wav";
+        const fs::path conf = gCaptureDir / "alsoft.conf";
         std::ofstream(conf) << "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\nhrtf = false\n"
-                            << "[wave]\nfile = " << capture_file.string() << "\n";
+                            << "[wave]\nfile = " << gCaptureFile.string() << "\n";
         setenv("ALSOFT_DRIVERS", "wave", 1);
         setenv("ALSOFT_CONF", conf.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(capture_dir); }
+    void TearDown() override { fs::remove_all(gCaptureDir); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new capture_environment);
 
@@ -78,7 +78,7 @@ std::uint16_t read_u16(const char* p)
 
 capture read_capture()
 {
-    std::ifstream in(capture_file, std::ios::binary);
+    std::ifstream in(gCaptureFile, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     capture result;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
@@ -121,11 +121,11 @@ capture record(const std::function<void(irrklang::ISoundEngine&)>& body)
     return read_capture();
 }
 
-double rms(const capture& c, int channel, std::size_t from_frame = 0)
+double rms(const capture& c, int channel, std::size_t fromFrame = 0)
 {
     double sum = 0.0;
     std::size_t n = 0;
-    for (std::size_t f = from_frame; f < c.frames(); ++f, ++n) {
+    for (std::size_t f = fromFrame; f < c.frames(); ++f, ++n) {
         const double v = c.samples[f * c.channels + channel];
         sum += v * v;
     }
@@ -140,10 +140,10 @@ std::vector<std::size_t> onsets(const capture& c)
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
     std::vector<std::size_t> result;
-    const std::size_t quiet_frames = static_cast<std::size_t>(c.rate / 10);
+    const std::size_t quietFrames = static_cast<std::size_t>(c.rate / 10);
     for (std::size_t f = 0; f < c.frames(); ++f) {
         const int level = std::max(std::abs(c.samples[f * 2]), std::abs(c.samples[f * 2 + 1]));
-        if (level * 2 >= peak && (result.empty() || f - result.back() > quiet_frames)) {
+        if (level * 2 >= peak && (result.empty() || f - result.back() > quietFrames)) {
             result.push_back(f);
         }
     }
@@ -173,11 +173,11 @@ void overwrite(std::vector<char>& bytes, std::size_t at, std::size_t count, garb
 {
     std::mt19937 noise(1234);
     for (std::size_t i = at; i < at + count && i < bytes.size(); ++i) {
-        const std::size_t in_frame = (i - at) % 192;
+        const std::size_t inFrame = (i - at) % 192;
         bytes[i] = kind == garbage::random  ? static_cast<char>(noise())
                    : kind == garbage::zeros ? '\0'
                    : kind == garbage::ones  ? '\xff'
-                   : in_frame < 4           ? "\xff\xfd\x44\x70"[in_frame]
+                   : inFrame < 4            ? "\xff\xfd\x44\x70"[inFrame]
                                             : '\0';
     }
 }
@@ -189,8 +189,8 @@ std::vector<double> click_times_ms(const irrklang::mono_pcm& pcm)
     std::size_t last = 0;
     for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
         if (std::abs(pcm.samples[i]) >= 8000 &&
-            (result.empty() || i - last > static_cast<std::size_t>(pcm.sample_rate / 10))) {
-            result.push_back(1000.0 * static_cast<double>(i) / static_cast<double>(pcm.sample_rate));
+            (result.empty() || i - last > static_cast<std::size_t>(pcm.sampleRate / 10))) {
+            result.push_back(1000.0 * static_cast<double>(i) / static_cast<double>(pcm.sampleRate));
             last = i;
         }
     }
@@ -203,32 +203,32 @@ std::vector<double> click_times_ms(const irrklang::mono_pcm& pcm)
 // both stay clear of the clicks (at 96 kbit/s, 720 bytes are 60 ms).
 fs::path damaged_click_track(garbage kind)
 {
-    std::vector<char> bytes = read_file(click_track);
+    std::vector<char> bytes = read_file(clickTrack);
     overwrite(bytes, bytes.size() / 2 - 2000 - 720, 4000, kind);
-    const fs::path path = capture_dir / ("damaged_" + std::to_string(static_cast<int>(kind)) + ".mp3");
+    const fs::path path = gCaptureDir / ("damaged_" + std::to_string(static_cast<int>(kind)) + ".mp3");
     write_file(path, bytes);
     return path;
 }
 
 TEST(SoundDecoder, ClickTrackDecodesToItsExactLengthAndTiming)
 {
-    const auto pcm = irrklang::decode_mp3_mono(click_track.c_str());
+    const auto pcm = irrklang::decode_mp3_mono(clickTrack.c_str());
     ASSERT_TRUE(pcm.has_value());
-    EXPECT_EQ(pcm->sample_rate, 44100);
+    EXPECT_EQ(pcm->sampleRate, 44100);
     // Encoder delay and padding are cut off: exactly four periods of 500 ms.
     EXPECT_EQ(pcm->samples.size(), 88200u);
     std::size_t first = 0;
     while (first < pcm->samples.size() && std::abs(pcm->samples[first]) < 8000) {
         ++first;
     }
-    EXPECT_NEAR(1000.0 * first / 44100, click_offset_ms, 2.0);
+    EXPECT_NEAR(1000.0 * first / 44100, clickOffsetMs, 2.0);
 }
 
 TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
 {
-    const auto original = irrklang::decode_mp3_mono(click_track.c_str());
+    const auto original = irrklang::decode_mp3_mono(clickTrack.c_str());
     ASSERT_TRUE(original.has_value());
-    const std::size_t file_size = fs::file_size(click_track);
+    const std::size_t fileSize = fs::file_size(clickTrack);
     for (garbage kind : {garbage::random, garbage::zeros, garbage::ones, garbage::layer_2_frames}) {
         SCOPED_TRACE("garbage kind " + std::to_string(static_cast<int>(kind)));
         const fs::path path = damaged_click_track(kind);
@@ -236,12 +236,12 @@ TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
         const auto pcm = irrklang::decode_mp3_mono(path.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_TRUE(pcm.has_value()) << "nothing kept of a track damaged in the middle";
-        EXPECT_EQ(pcm->sample_rate, original->sample_rate);
+        EXPECT_EQ(pcm->sampleRate, original->sampleRate);
         // What is lost is the damaged share of the track and at most three frames of 1152 samples
         // around it, where the decoder finds its way back into the stream.
-        const std::size_t damaged_share = original->samples.size() * 4000 / file_size;
+        const std::size_t damagedShare = original->samples.size() * 4000 / fileSize;
         EXPECT_LT(pcm->samples.size(), original->samples.size());
-        EXPECT_GE(pcm->samples.size() + damaged_share + 3 * 1152, original->samples.size())
+        EXPECT_GE(pcm->samples.size() + damagedShare + 3 * 1152, original->samples.size())
             << pcm->samples.size() << " of " << original->samples.size() << " samples";
         // The clicks on both sides of the damage are there: two before it at their places, two after
         // it, the last one as far from the end as in the whole track. (The encoder's padding, less
@@ -249,13 +249,13 @@ TEST(SoundDecoder, DamageInTheMiddleLosesOnlyTheDamagedPart)
         // announces, which no longer holds.)
         const std::vector<double> clicks = click_times_ms(*pcm);
         ASSERT_EQ(clicks.size(), 4u);
-        EXPECT_NEAR(clicks[0], click_offset_ms, 2.0);
-        EXPECT_NEAR(clicks[1], click_offset_ms + 500.0, 2.0);
+        EXPECT_NEAR(clicks[0], clickOffsetMs, 2.0);
+        EXPECT_NEAR(clicks[1], clickOffsetMs + 500.0, 2.0);
         EXPECT_NEAR(clicks[3] - clicks[2], 500.0, 2.0);
-        const double frame_ms = 1000.0 * 1152 / pcm->sample_rate;
-        const double tail_ms = 1000.0 * static_cast<double>(pcm->samples.size()) / pcm->sample_rate - clicks[3];
-        EXPECT_GE(tail_ms, 500.0 - click_offset_ms - 2.0);
-        EXPECT_LE(tail_ms, 500.0 - click_offset_ms + frame_ms);
+        const double frameMs = 1000.0 * 1152 / pcm->sampleRate;
+        const double tailMs = 1000.0 * static_cast<double>(pcm->samples.size()) / pcm->sampleRate - clicks[3];
+        EXPECT_GE(tailMs, 500.0 - clickOffsetMs - 2.0);
+        EXPECT_LE(tailMs, 500.0 - clickOffsetMs + frameMs);
     }
 }
 
@@ -273,7 +273,7 @@ TEST(SoundDecoder, DamagedMusicFileWritesNothingOnStandardError)
                          std::to_string(at));
             std::vector<char> damaged = bytes;
             overwrite(damaged, at, 112, kind);
-            const fs::path path = capture_dir / "damaged_music.mp3";
+            const fs::path path = gCaptureDir / "damaged_music.mp3";
             write_file(path, damaged);
             testing::internal::CaptureStderr();
             const auto pcm = irrklang::decode_mp3_mono(path.c_str());
@@ -288,23 +288,23 @@ TEST(SoundDecoder, DamagedMusicFileWritesNothingOnStandardError)
 
 TEST(SoundDecoder, GarbageIsReadOnlyUpToTheLongestGapAndWhatDecodedIsKept)
 {
-    const std::vector<char> track = read_file(click_track);
-    const auto original = irrklang::decode_mp3_mono(click_track.c_str());
+    const std::vector<char> track = read_file(clickTrack);
+    const auto original = irrklang::decode_mp3_mono(clickTrack.c_str());
     ASSERT_TRUE(original.has_value());
     const std::size_t gap = irrklang::mp3_longest_gap;
-    const std::size_t long_stretch = 4u << 20;  // 64 times the longest gap
+    const std::size_t longStretch = 4u << 20;  // 64 times the longest gap
     struct row {
         const char* name;
         std::vector<std::size_t> parts;  // 0: the click track; n > 0: n bytes of garbage
         std::size_t samples;             // decoded: 0 for nothing, else at least this many
-        std::size_t most_read;           // bytes, at most; 0 for the whole file
+        std::size_t mostRead;            // bytes, at most; 0 for the whole file
     };
     const std::size_t tracks = track.size();
     const row rows[] = {
-        {"garbage only", {long_stretch}, 0, 2 * gap},
-        {"garbage before the track", {long_stretch, 0}, 0, 2 * gap},
-        {"the track, then garbage", {0, long_stretch}, 88200, tracks + 2 * gap},
-        {"the track, garbage, the track", {0, long_stretch, 0}, 88200, tracks + 2 * gap},
+        {"garbage only", {longStretch}, 0, 2 * gap},
+        {"garbage before the track", {longStretch, 0}, 0, 2 * gap},
+        {"the track, then garbage", {0, longStretch}, 88200, tracks + 2 * gap},
+        {"the track, garbage, the track", {0, longStretch, 0}, 88200, tracks + 2 * gap},
         {"the track, a short stretch of garbage, the track", {0, gap / 2, 0}, 2 * 88200, 0},
     };
     for (garbage kind : {garbage::random, garbage::zeros}) {
@@ -320,16 +320,16 @@ TEST(SoundDecoder, GarbageIsReadOnlyUpToTheLongestGapAndWhatDecodedIsKept)
                     overwrite(bytes, at, part, kind);
                 }
             }
-            const fs::path path = capture_dir / "garbage.mp3";
+            const fs::path path = gCaptureDir / "garbage.mp3";
             write_file(path, bytes);
-            std::uint64_t bytes_read = 0;
+            std::uint64_t bytesRead = 0;
             testing::internal::CaptureStderr();
-            const auto pcm = irrklang::decode_mp3_mono(path.c_str(), &bytes_read);
+            const auto pcm = irrklang::decode_mp3_mono(path.c_str(), &bytesRead);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-            if (r.most_read == 0) {
-                EXPECT_GE(bytes_read, bytes.size());
+            if (r.mostRead == 0) {
+                EXPECT_GE(bytesRead, bytes.size());
             } else {
-                EXPECT_LE(bytes_read, r.most_read) << "of " << bytes.size() << " bytes";
+                EXPECT_LE(bytesRead, r.mostRead) << "of " << bytes.size() << " bytes";
             }
             if (r.samples == 0) {
                 EXPECT_FALSE(pcm.has_value());
@@ -398,7 +398,7 @@ TEST(SoundEngine, LoopedMusicIsHeardWithOnsetsEvery500ms)
 {
     irrklang::sound* music = nullptr;
     const capture c = record([&](irrklang::ISoundEngine& engine) {
-        music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true, 0, false);
+        music = engine.play_3d(clickTrack.c_str(), {0, 0, 1}, true, false, true, 0, false);
         ASSERT_NE(music, nullptr);
         sleep_ms(3300);  // past the loop's restart at 2 s
         music->drop();
@@ -416,7 +416,7 @@ TEST(SoundEngine, LoopedMusicIsHeardWithOnsetsEvery500ms)
 TEST(SoundEngine, SoundPlaysWithoutBeingTracked)
 {
     const capture c = record([&](irrklang::ISoundEngine& engine) {
-        EXPECT_EQ(engine.play_3d(click_track.c_str(), {0, 0, 1}, false, false, false), nullptr);
+        EXPECT_EQ(engine.play_3d(clickTrack.c_str(), {0, 0, 1}, false, false, false), nullptr);
         sleep_ms(700);
     });
     EXPECT_GE(onsets(c).size(), 1u);
@@ -425,7 +425,7 @@ TEST(SoundEngine, SoundPlaysWithoutBeingTracked)
 TEST(SoundEngine, StartedPausedStaysSilentAtPositionZero)
 {
     const capture c = record([&](irrklang::ISoundEngine& engine) {
-        irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, true, true);
+        irrklang::sound* s = engine.play_3d(clickTrack.c_str(), {0, 0, 1}, true, true, true);
         ASSERT_NE(s, nullptr);
         sleep_ms(600);
         EXPECT_EQ(s->play_position_ms(), 0u);
@@ -439,7 +439,7 @@ TEST(SoundEngine, StartedPausedStaysSilentAtPositionZero)
 TEST(SoundEngine, PlayPositionFollowsRealTimeAndWrapsWithTheLoop)
 {
     record([&](irrklang::ISoundEngine& engine) {
-        irrklang::sound* music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true);
+        irrklang::sound* music = engine.play_3d(clickTrack.c_str(), {0, 0, 1}, true, false, true);
         ASSERT_NE(music, nullptr);
         const auto start = std::chrono::steady_clock::now();
         std::uint32_t previous = 0;
@@ -448,15 +448,15 @@ TEST(SoundEngine, PlayPositionFollowsRealTimeAndWrapsWithTheLoop)
             const std::uint32_t p = music->play_position_ms();
             const double elapsed =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            ASSERT_LT(p, track_ms);
+            ASSERT_LT(p, trackMs);
             if (p < previous) {
                 ++wraps;
-                EXPECT_GT(previous, track_ms - 150.0);
+                EXPECT_GT(previous, trackMs - 150.0);
                 EXPECT_LT(p, 150.0);
             }
             // The mixer moves the offset in steps of one update (about 20 ms); the start adds a little.
-            const double expected = std::fmod(elapsed, track_ms);
-            const double error = std::min(std::abs(p - expected), track_ms - std::abs(p - expected));
+            const double expected = std::fmod(elapsed, trackMs);
+            const double error = std::min(std::abs(p - expected), trackMs - std::abs(p - expected));
             EXPECT_LT(error, 80.0) << "position " << p << " ms after " << elapsed << " ms";
             previous = p;
             sleep_ms(15);
@@ -486,7 +486,7 @@ TEST(SoundEngine, ListenerPlacementSetsTheStereoBalance)
         SCOPED_TRACE(r.name);
         const capture c = record([&](irrklang::ISoundEngine& engine) {
             engine.place_listener(r.position, r.look, {0, 0, 0}, {0, 1, 0});
-            irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, 0}, true, false, true);
+            irrklang::sound* s = engine.play_3d(clickTrack.c_str(), {0, 0, 0}, true, false, true);
             ASSERT_NE(s, nullptr);
             sleep_ms(600);
             s->drop();
@@ -509,7 +509,7 @@ TEST(SoundEngine, DistanceToTheListenerLowersTheLevel)
     const float distance[2] = {1.0f, 8.0f};
     for (int i = 0; i < 2; ++i) {
         const capture c = record([&](irrklang::ISoundEngine& engine) {
-            irrklang::sound* s = engine.play_3d(click_track.c_str(), {0, 0, distance[i]}, true, false, true);
+            irrklang::sound* s = engine.play_3d(clickTrack.c_str(), {0, 0, distance[i]}, true, false, true);
             ASSERT_NE(s, nullptr);
             sleep_ms(600);
             s->drop();
@@ -542,17 +542,17 @@ TEST(SoundEngine, DamagedMusicStillPlaysWithItsBeat)
 
 TEST(SoundEngine, UnplayableFileGivesNullAndWritesNothing)
 {
-    const fs::path dir = capture_dir / "unplayable";
+    const fs::path dir = gCaptureDir / "unplayable";
     fs::create_directories(dir / "folder.mp3");
     std::ofstream(dir / "empty.mp3");
     std::ofstream(dir / "text.mp3") << "This is not an MP3 file, only some words of text.\n";
     {
         // A truncated header: the first 100 bytes of a real track.
-        std::vector<char> bytes = read_file(click_track);
+        std::vector<char> bytes = read_file(clickTrack);
         bytes.resize(100);
         write_file(dir / "cut.mp3", bytes);
         // The same 100 bytes, then garbage where every frame of the track was.
-        bytes = read_file(click_track);
+        bytes = read_file(clickTrack);
         overwrite(bytes, 100, bytes.size(), garbage::random);
         write_file(dir / "ruined.mp3", bytes);
         // A quarter of a megabyte of noise.
@@ -583,16 +583,16 @@ TEST(SoundEngine, HeldSoundStaysSafeAfterTheEngineIsDeleted)
 {
     irrklang::sound* music = nullptr;
     const capture c = record([&](irrklang::ISoundEngine& engine) {
-        music = engine.play_3d(click_track.c_str(), {0, 0, 1}, true, false, true);
+        music = engine.play_3d(clickTrack.c_str(), {0, 0, 1}, true, false, true);
         ASSERT_NE(music, nullptr);
         sleep_ms(400);
     });
     ASSERT_NE(music, nullptr);
-    const std::uint32_t stopped_at = music->play_position_ms();
-    EXPECT_GT(stopped_at, 250u);
-    EXPECT_LT(stopped_at, 600u);
+    const std::uint32_t stoppedAt = music->play_position_ms();
+    EXPECT_GT(stoppedAt, 250u);
+    EXPECT_LT(stoppedAt, 600u);
     sleep_ms(100);
-    EXPECT_EQ(music->play_position_ms(), stopped_at);
+    EXPECT_EQ(music->play_position_ms(), stoppedAt);
     EXPECT_TRUE(music->drop());
     // The capture ends when the engine was deleted: the one click at 240 ms, no more.
     EXPECT_EQ(onsets(c).size(), 1u);
