@@ -25,8 +25,14 @@ struct renderpass_sync {
     bool is_destination_external() const { return destination_subpass == external; }
     vk::SubpassDependency to_vulkan() const
     {
-        return {source_subpass, destination_subpass, source_stages, destination_stages,
-                source_access,  destination_access,  flags};
+        return vk::SubpassDependency{}
+            .setSrcSubpass(source_subpass)
+            .setDstSubpass(destination_subpass)
+            .setSrcStageMask(source_stages)
+            .setDstStageMask(destination_stages)
+            .setSrcAccessMask(source_access)
+            .setDstAccessMask(destination_access)
+            .setDependencyFlags(flags);
     }
 };
 

@@ -70,8 +70,12 @@ avk::queue& context_vulkan::create_queue(vk::QueueFlags requiredFlags, avk::queu
 void context_vulkan::create_instance(const std::string& applicationName, bool forceValidation)
 {
     mApplicationName = applicationName;
-    vk::ApplicationInfo app{applicationName.c_str(), VK_MAKE_VERSION(1, 0, 0), "Gears-Vk", VK_MAKE_VERSION(1, 0, 0),
-                            VK_API_VERSION_1_2};
+    const auto app = vk::ApplicationInfo{}
+                         .setPApplicationName(applicationName.c_str())
+                         .setApplicationVersion(VK_MAKE_VERSION(1, 0, 0))
+                         .setPEngineName("Gears-Vk")
+                         .setEngineVersion(VK_MAKE_VERSION(1, 0, 0))
+                         .setApiVersion(VK_API_VERSION_1_2);
     std::vector<const char*> extensions;
     bool anySurface = std::any_of(mWindows.begin(), mWindows.end(), [](auto& w) { return w->is_open(); });
     if (anySurface) {
@@ -88,13 +92,9 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
             throw runtime_error("The Vulkan validation layer is not installed.");
         layers.push_back("VK_LAYER_KHRONOS_validation");
     }
-    vk::InstanceCreateInfo info{{},
-                                &app,
-                                static_cast<std::uint32_t>(layers.size()),
-                                layers.data(),
-                                static_cast<std::uint32_t>(extensions.size()),
-                                extensions.data()};
-    mInstance = vk::createInstance(info);
+    mInstance = vk::createInstance(
+        vk::InstanceCreateInfo{}.setPApplicationInfo(&app).setPEnabledLayerNames(layers).setPEnabledExtensionNames(
+            extensions));
     // Tear down at exit before the Vulkan layers' own statics go (handlers registered later run
     // earlier); the context object itself outlives main.
     static bool exitHandlerRegistered = false;
@@ -120,78 +120,105 @@ void context_vulkan::create_instance(const std::string& applicationName, bool fo
     }
 }
 
-void context_vulkan::create_device()
-{
-    for (auto& w : mWindows)
-        if (w->is_open()) w->create_surface(mInstance);
+namespace {
 
+// The device's queues: per family the priorities of the queues made in it, and per request the
+// family and index of the queue it gets.
+struct device_queue_plan {
+    std::map<std::uint32_t, std::vector<float>> priorities;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> slots;
+};
+
+// One queue per request in the family chosen for it, as far as the family has queues (requests
+// beyond share the family's last queue). Without any request the device gets one universal queue.
+device_queue_plan plan_device_queues(const std::vector<vk::QueueFamilyProperties>& families,
+                                     const std::vector<std::uint32_t>& chosenFamilies,
+                                     const std::vector<float>& requestedPriorities)
+{
+    device_queue_plan plan;
+    for (std::size_t i = 0; i < chosenFamilies.size(); ++i) {
+        auto fam = chosenFamilies[i];
+        auto& list = plan.priorities[fam];
+        std::uint32_t index = static_cast<std::uint32_t>(list.size());
+        if (index < families[fam].queueCount) list.push_back(requestedPriorities[i]);
+        else index = families[fam].queueCount - 1;
+        plan.slots.emplace_back(fam, index);
+    }
+    if (plan.priorities.empty()) {
+        auto pick = select_queue_family(families, {}, avk::queue_selection_preference::versatile_queue,
+                                        [](std::uint32_t) { return true; });
+        plan.priorities[pick.value_or(0)].push_back(0.5f);
+    }
+    return plan;
+}
+
+// One create info per family of the plan; they point into the plan's priorities.
+std::vector<vk::DeviceQueueCreateInfo> queue_create_infos(const device_queue_plan& plan)
+{
+    std::vector<vk::DeviceQueueCreateInfo> infos;
+    for (const auto& [fam, prios] : plan.priorities)
+        infos.push_back(vk::DeviceQueueCreateInfo{}.setQueueFamilyIndex(fam).setQueuePriorities(prios));
+    return infos;
+}
+
+// Geometry shaders (required of every device chosen), and dynamic indexing of sampled-image arrays
+// where the device has it.
+vk::PhysicalDeviceFeatures enabled_device_features(const vk::PhysicalDeviceFeatures& available)
+{
+    return vk::PhysicalDeviceFeatures{}.setGeometryShader(VK_TRUE).setShaderSampledImageArrayDynamicIndexing(
+        available.shaderSampledImageArrayDynamicIndexing);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> context_vulkan::choose_physical_device()
+{
     auto devices = mInstance.enumeratePhysicalDevices();
     if (devices.empty()) throw runtime_error("No Vulkan device found.");
-    std::vector<std::uint32_t> chosenFamilies;
-    bool found = false;
     for (auto pd : devices) {
-        auto features = pd.getFeatures();
-        if (!features.geometryShader) continue;
+        if (!pd.getFeatures().geometryShader) continue;
         auto families = pd.getQueueFamilyProperties();
         std::vector<std::uint32_t> picks;
-        bool ok = true;
         for (auto& r : mQueueRequests) {
             auto pick = select_queue_family(families, r.flags, r.preference, [&](std::uint32_t f) {
                 return !r.presentTo || !r.presentTo->has_surface() || r.presentTo->supports_presentation(pd, f);
             });
-            if (!pick) {
-                ok = false;
-                break;
-            }
+            if (!pick) break;
             picks.push_back(*pick);
         }
-        if (!ok) continue;
+        if (picks.size() < mQueueRequests.size()) continue;
         mPhysicalDevice = pd;
-        chosenFamilies = std::move(picks);
-        found = true;
-        break;
+        return picks;
     }
-    if (!found) throw avk::runtime_error("Couldn't find queue families satisfying the given criteria.");
+    throw avk::runtime_error("Couldn't find queue families satisfying the given criteria.");
+}
 
+void context_vulkan::create_device()
+{
+    for (auto& w : mWindows)
+        if (w->is_open()) w->create_surface(mInstance);
+    const auto chosenFamilies = choose_physical_device();
     mProperties = mPhysicalDevice.getProperties();
     mMemoryProperties = mPhysicalDevice.getMemoryProperties();
-    auto available = mPhysicalDevice.getFeatures();
+    const auto available = mPhysicalDevice.getFeatures();
 
-    // One create info per family, with one queue per request (as far as the family has queues).
-    auto families = mPhysicalDevice.getQueueFamilyProperties();
-    std::map<std::uint32_t, std::vector<float>> priorities;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> slots;
-    for (std::size_t i = 0; i < mQueueRequests.size(); ++i) {
-        auto fam = chosenFamilies[i];
-        auto& list = priorities[fam];
-        std::uint32_t index = static_cast<std::uint32_t>(list.size());
-        if (index < families[fam].queueCount) list.push_back(mQueueRequests[i].priority);
-        else index = families[fam].queueCount - 1;
-        slots.emplace_back(fam, index);
-    }
-    if (priorities.empty()) {  // no queue requested: one universal queue for the device
-        auto pick = select_queue_family(families, {}, avk::queue_selection_preference::versatile_queue,
-                                        [](std::uint32_t) { return true; });
-        priorities[pick.value_or(0)].push_back(0.5f);
-    }
-    std::vector<vk::DeviceQueueCreateInfo> queueInfos;
-    for (auto& [fam, prios] : priorities)
-        queueInfos.push_back(
-            vk::DeviceQueueCreateInfo{{}, fam, static_cast<std::uint32_t>(prios.size()), prios.data()});
-
-    vk::PhysicalDeviceFeatures features{};
-    features.geometryShader = VK_TRUE;
-    mDynamicIndexing = available.shaderSampledImageArrayDynamicIndexing == VK_TRUE;
-    features.shaderSampledImageArrayDynamicIndexing = available.shaderSampledImageArrayDynamicIndexing;
+    std::vector<float> requestedPriorities;
+    for (const auto& r : mQueueRequests) requestedPriorities.push_back(r.priority);
+    const auto queues = plan_device_queues(mPhysicalDevice.getQueueFamilyProperties(), chosenFamilies,
+                                           requestedPriorities);
+    const auto queueInfos = queue_create_infos(queues);
+    const auto features = enabled_device_features(available);
+    mDynamicIndexing = features.shaderSampledImageArrayDynamicIndexing == VK_TRUE;
     std::vector<const char*> extensions;
     bool anySurface = std::any_of(mWindows.begin(), mWindows.end(), [](auto& w) { return w->has_surface(); });
     if (anySurface) extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
-    vk::DeviceCreateInfo info{{},      static_cast<std::uint32_t>(queueInfos.size()), queueInfos.data(), 0,
-                              nullptr, static_cast<std::uint32_t>(extensions.size()), extensions.data(), &features};
-    mDevice = mPhysicalDevice.createDevice(info);
+    mDevice = mPhysicalDevice.createDevice(vk::DeviceCreateInfo{}
+                                               .setQueueCreateInfos(queueInfos)
+                                               .setPEnabledExtensionNames(extensions)
+                                               .setPEnabledFeatures(&features));
 
     for (std::size_t i = 0; i < mQueueRequests.size(); ++i) {
-        auto [fam, index] = slots[i];
+        auto [fam, index] = queues.slots[i];
         mQueueRequests[i].queue->assign(mDevice.getQueue(fam, index), fam, index, mQueueRequests[i].priority);
     }
     avk::set_current_root(this);

@@ -66,7 +66,11 @@ public:
 
 private:
     void create_instance(const std::string& applicationName, bool forceValidation);
+    // The surfaces, the physical device, the device with the requested queues, and the queues.
     void create_device();
+    // The first physical device with geometry shaders and a queue family for every request (that
+    // can present to the request's window); returns the family chosen for each request.
+    std::vector<std::uint32_t> choose_physical_device();
 
     std::string mApplicationName;
     vk::Instance mInstance;

@@ -24,6 +24,37 @@ imgui_manager::imgui_manager(avk::queue& q, std::string name, std::optional<avk:
 
 imgui_manager::~imgui_manager() { shutdown(); }
 
+void imgui_manager::hook_input(window& wnd)
+{
+    auto& hooks = wnd.input_hooks();
+    auto accepting = [this] { return mAcceptInput && is_enabled(); };
+    hooks.key = [accepting](GLFWwindow* w, int k, int sc, int a, int m) {
+        if (accepting()) ImGui_ImplGlfw_KeyCallback(w, k, sc, a, m);
+    };
+    hooks.character = [accepting](GLFWwindow* w, unsigned int c) {
+        if (accepting()) ImGui_ImplGlfw_CharCallback(w, c);
+    };
+    hooks.mouse_button = [accepting](GLFWwindow* w, int b, int a, int m) {
+        if (accepting()) ImGui_ImplGlfw_MouseButtonCallback(w, b, a, m);
+    };
+    hooks.scroll = [accepting](GLFWwindow* w, double x, double y) {
+        if (accepting()) ImGui_ImplGlfw_ScrollCallback(w, x, y);
+    };
+}
+
+void imgui_manager::upload_fonts()
+{
+    auto cb = framework_context()
+                  .command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient)
+                  .new_command_buffer();
+    cb->begin_recording();
+    ImGui_ImplVulkan_CreateFontsTexture(static_cast<VkCommandBuffer>(cb->handle()));
+    cb->end_recording();
+    mQueue->submit(cb.get());
+    mQueue->handle().waitIdle();
+    ImGui_ImplVulkan_DestroyFontUploadObjects();
+}
+
 void imgui_manager::initialize()
 {
     auto& ctx = framework_context();
@@ -38,24 +69,14 @@ void imgui_manager::initialize()
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForVulkan(wnd->handle(), false);
-    auto& hooks = wnd->input_hooks();
-    auto accepting = [this] { return mAcceptInput && is_enabled(); };
-    hooks.key = [accepting](GLFWwindow* w, int k, int sc, int a, int m) {
-        if (accepting()) ImGui_ImplGlfw_KeyCallback(w, k, sc, a, m);
-    };
-    hooks.character = [accepting](GLFWwindow* w, unsigned int c) {
-        if (accepting()) ImGui_ImplGlfw_CharCallback(w, c);
-    };
-    hooks.mouse_button = [accepting](GLFWwindow* w, int b, int a, int m) {
-        if (accepting()) ImGui_ImplGlfw_MouseButtonCallback(w, b, a, m);
-    };
-    hooks.scroll = [accepting](GLFWwindow* w, double x, double y) {
-        if (accepting()) ImGui_ImplGlfw_ScrollCallback(w, x, y);
-    };
+    hook_input(*wnd);
 
     vk::DescriptorPoolSize sizes[] = {{vk::DescriptorType::eCombinedImageSampler, 16}};
     mDescriptorPool = ctx.device().createDescriptorPool(
-        vk::DescriptorPoolCreateInfo{vk::DescriptorPoolCreateFlagBits::eFreeDescriptorSet, 16, 1, sizes});
+        vk::DescriptorPoolCreateInfo{}
+            .setFlags(vk::DescriptorPoolCreateFlagBits::eFreeDescriptorSet)
+            .setMaxSets(16)
+            .setPoolSizes(sizes));
 
     if (!mRenderpass) {
         // Draws over what the application left on the back buffer.
@@ -78,15 +99,7 @@ void imgui_manager::initialize()
     info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
     info.CheckVkResultFn = check_vk;
     ImGui_ImplVulkan_Init(&info, static_cast<VkRenderPass>((*mRenderpass)->handle()));
-
-    auto cb =
-        ctx.command_pool_for(mQueue->family_index(), vk::CommandPoolCreateFlagBits::eTransient).new_command_buffer();
-    cb->begin_recording();
-    ImGui_ImplVulkan_CreateFontsTexture(static_cast<VkCommandBuffer>(cb->handle()));
-    cb->end_recording();
-    mQueue->submit(cb.get());
-    mQueue->handle().waitIdle();
-    ImGui_ImplVulkan_DestroyFontUploadObjects();
+    upload_fonts();
     mInitialised = true;
 }
 

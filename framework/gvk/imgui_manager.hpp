@@ -12,6 +12,8 @@
 
 namespace gvk {
 
+class window;
+
 class imgui_manager : public invokee {
 public:
     imgui_manager(avk::queue& q, std::string name = "imgui", std::optional<avk::renderpass> renderpass = std::nullopt);
@@ -29,6 +31,11 @@ public:
     std::size_t number_of_ui_callbacks() const { return mCallbacks.size(); }
 
 private:
+    // Passes the window's key, character, mouse-button and scroll input on to the UI while it
+    // accepts input.
+    void hook_input(window& wnd);
+    // Records and submits the font texture's upload and waits for it.
+    void upload_fonts();
     void shutdown();
     avk::queue* mQueue;
     std::optional<avk::renderpass> mRenderpass;

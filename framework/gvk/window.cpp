@@ -312,83 +312,116 @@ avk::queue& window::present_queue() const
     throw logic_error("The window '" + mTitle + "' has no presentation queue.");
 }
 
+namespace {
+
+// An 8-bit UNORM format (BGRA or RGBA) where the surface offers one, else the surface's first.
+vk::SurfaceFormatKHR choose_surface_format(const std::vector<vk::SurfaceFormatKHR>& formats)
+{
+    for (const auto& f : formats)
+        if (f.format == vk::Format::eB8G8R8A8Unorm || f.format == vk::Format::eR8G8B8A8Unorm) return f;
+    return formats.front();
+}
+
+vk::PresentModeKHR to_present_mode(presentation_mode mode)
+{
+    switch (mode) {
+    case presentation_mode::immediate: return vk::PresentModeKHR::eImmediate;
+    case presentation_mode::relaxed_fifo: return vk::PresentModeKHR::eFifoRelaxed;
+    case presentation_mode::fifo: return vk::PresentModeKHR::eFifo;
+    case presentation_mode::mailbox: return vk::PresentModeKHR::eMailbox;
+    }
+    return vk::PresentModeKHR::eMailbox;
+}
+
+// The wanted mode where the surface offers it, else the surface's first (FIFO if it lists none).
+vk::PresentModeKHR choose_present_mode(const std::vector<vk::PresentModeKHR>& modes, vk::PresentModeKHR wanted)
+{
+    if (std::find(modes.begin(), modes.end(), wanted) != modes.end()) return wanted;
+    LOG_WARNING(
+        "No presentation mode specified or desired presentation mode not available => will select any presentation mode");
+    return modes.empty() ? vk::PresentModeKHR::eFifo : modes.front();
+}
+
+// The surface's own extent; a surface that leaves it to the swap chain gets the window's size,
+// clamped to what the surface allows.
+vk::Extent2D choose_extent(const vk::SurfaceCapabilitiesKHR& caps, const window_base& w)
+{
+    if (caps.currentExtent.width != 0xFFFFFFFFu) return caps.currentExtent;
+    auto r = w.resolution();
+    return vk::Extent2D{std::clamp(r.x, caps.minImageExtent.width, caps.maxImageExtent.width),
+                        std::clamp(r.y, caps.minImageExtent.height, caps.maxImageExtent.height)};
+}
+
+// The back buffers are images and framebuffers of the swap chain's size: a window larger than the
+// device can make them ends here, before anything is made for it.
+void check_extent_fits_device(vk::PhysicalDevice pd, vk::Format format, vk::Extent2D extent,
+                              const vk::PhysicalDeviceLimits& limits, const std::string& title)
+{
+    auto largest = pd.getImageFormatProperties(format, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
+                                               usage_of_back_buffers)
+                       .maxExtent;
+    vk::Extent2D largestExtent{std::min(largest.width, limits.maxFramebufferWidth),
+                               std::min(largest.height, limits.maxFramebufferHeight)};
+    if (extent.width > largestExtent.width || extent.height > largestExtent.height)
+        throw runtime_error("Failed to create window with the title '" + title + "': its size " +
+                            std::to_string(extent.width) + "x" + std::to_string(extent.height) +
+                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) + "x" +
+                            std::to_string(largestExtent.height) + ".");
+}
+
+// One more image than the surface needs at least, and at least three, as far as it allows.
+std::uint32_t choose_image_count(const vk::SurfaceCapabilitiesKHR& caps)
+{
+    std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
+    if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
+    return imageCount;
+}
+
+// The distinct families of the queues that use the back buffers, in the order they were added.
+std::vector<std::uint32_t> distinct_families(const std::vector<avk::queue*>& queues)
+{
+    std::vector<std::uint32_t> families;
+    for (auto* q : queues)
+        if (std::find(families.begin(), families.end(), q->family_index()) == families.end())
+            families.push_back(q->family_index());
+    return families;
+}
+
+}  // namespace
+
 void window::create_swap_chain()
 {
     auto& ctx = framework_context();
     auto pd = ctx.physical_device();
     auto device = ctx.device();
     auto caps = pd.getSurfaceCapabilitiesKHR(mSurface);
-    auto formats = pd.getSurfaceFormatsKHR(mSurface);
-    vk::SurfaceFormatKHR format = formats.front();
-    for (auto& f : formats)
-        if (f.format == vk::Format::eB8G8R8A8Unorm || f.format == vk::Format::eR8G8B8A8Unorm) {
-            format = f;
-            break;
-        }
-    auto modes = pd.getSurfacePresentModesKHR(mSurface);
-    vk::PresentModeKHR wanted = vk::PresentModeKHR::eMailbox;
-    switch (mPresentationMode) {
-    case presentation_mode::immediate: wanted = vk::PresentModeKHR::eImmediate; break;
-    case presentation_mode::relaxed_fifo: wanted = vk::PresentModeKHR::eFifoRelaxed; break;
-    case presentation_mode::fifo: wanted = vk::PresentModeKHR::eFifo; break;
-    case presentation_mode::mailbox: wanted = vk::PresentModeKHR::eMailbox; break;
-    }
-    vk::PresentModeKHR mode = wanted;
-    if (std::find(modes.begin(), modes.end(), wanted) == modes.end()) {
-        LOG_WARNING(
-            "No presentation mode specified or desired presentation mode not available => will select any presentation mode");
-        mode = modes.empty() ? vk::PresentModeKHR::eFifo : modes.front();
-    }
+    const auto format = choose_surface_format(pd.getSurfaceFormatsKHR(mSurface));
+    const auto mode = choose_present_mode(pd.getSurfacePresentModesKHR(mSurface), to_present_mode(mPresentationMode));
     mPresentMode = mode;
-    vk::Extent2D extent = caps.currentExtent;
-    if (extent.width == 0xFFFFFFFFu) {
-        auto r = resolution();
-        extent = vk::Extent2D{std::clamp(r.x, caps.minImageExtent.width, caps.maxImageExtent.width),
-                              std::clamp(r.y, caps.minImageExtent.height, caps.maxImageExtent.height)};
-    }
-    // The back buffers are images and framebuffers of the swap chain's size: a window larger than
-    // the device can make them ends here, before anything is made for it.
-    auto largest = pd.getImageFormatProperties(format.format, vk::ImageType::e2D, vk::ImageTiling::eOptimal,
-                                               usage_of_back_buffers)
-                       .maxExtent;
-    const auto& limits = ctx.physical_device_properties().limits;
-    vk::Extent2D largestExtent{std::min(largest.width, limits.maxFramebufferWidth),
-                               std::min(largest.height, limits.maxFramebufferHeight)};
-    if (extent.width > largestExtent.width || extent.height > largestExtent.height)
-        throw runtime_error("Failed to create window with the title '" + mTitle + "': its size " +
-                            std::to_string(extent.width) + "x" + std::to_string(extent.height) +
-                            " is larger than the device's largest image, " + std::to_string(largestExtent.width) + "x" +
-                            std::to_string(largestExtent.height) + ".");
-    std::uint32_t imageCount = std::max(caps.minImageCount + 1, 3u);
-    if (caps.maxImageCount > 0) imageCount = std::min(imageCount, caps.maxImageCount);
+    const auto extent = choose_extent(caps, *this);
+    check_extent_fits_device(pd, format.format, extent, ctx.physical_device_properties().limits, mTitle);
 
-    std::vector<std::uint32_t> families;
-    for (auto* q : mQueueOwners)
-        if (std::find(families.begin(), families.end(), q->family_index()) == families.end())
-            families.push_back(q->family_index());
-    vk::SharingMode sharing = families.size() > 1 ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive;
-    vk::ImageUsageFlags usage = usage_of_back_buffers;
-    vk::SwapchainCreateInfoKHR info{
-        {},
-        mSurface,
-        imageCount,
-        format.format,
-        format.colorSpace,
-        extent,
-        1,
-        usage,
-        sharing,
-        sharing == vk::SharingMode::eConcurrent ? static_cast<std::uint32_t>(families.size()) : 0u,
-        sharing == vk::SharingMode::eConcurrent ? families.data() : nullptr,
-        caps.currentTransform,
-        vk::CompositeAlphaFlagBitsKHR::eOpaque,
-        mode,
-        VK_TRUE,
-        nullptr};
+    // Queues of more than one family share the images concurrently.
+    const auto families = distinct_families(mQueueOwners);
+    const bool concurrent = families.size() > 1;
+    auto info = vk::SwapchainCreateInfoKHR{}
+                    .setSurface(mSurface)
+                    .setMinImageCount(choose_image_count(caps))
+                    .setImageFormat(format.format)
+                    .setImageColorSpace(format.colorSpace)
+                    .setImageExtent(extent)
+                    .setImageArrayLayers(1)
+                    .setImageUsage(usage_of_back_buffers)
+                    .setImageSharingMode(concurrent ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive)
+                    .setPreTransform(caps.currentTransform)
+                    .setCompositeAlpha(vk::CompositeAlphaFlagBitsKHR::eOpaque)
+                    .setPresentMode(mode)
+                    .setClipped(VK_TRUE);
+    if (concurrent) info.setQueueFamilyIndices(families);
     mSwapChain = device.createSwapchainKHR(info);
     mSwapChainFormat = format.format;
     mSwapChainExtent = extent;
-    create_back_buffers(device.getSwapchainImagesKHR(mSwapChain), 0, usage);
+    create_back_buffers(device.getSwapchainImagesKHR(mSwapChain), 0, usage_of_back_buffers);
 }
 
 void window::create_offscreen_back_buffers(vk::Extent2D extent, vk::Format format, std::uint32_t count)
@@ -501,7 +534,7 @@ void window::sync_before_render()
     if (mOffscreen) {
         mImageIndex = static_cast<std::uint32_t>(mFrameId % static_cast<frame_id_t>(mBackBuffers.size()));
         vk::Semaphore available = mImageAvailable.at(slot)->handle();
-        present_queue().handle().submit(vk::SubmitInfo{0, nullptr, nullptr, 0, nullptr, 1, &available}, nullptr);
+        present_queue().handle().submit(vk::SubmitInfo{}.setSignalSemaphores(available), nullptr);
         mImageAvailableConsumed = false;
         return;
     }
@@ -542,13 +575,12 @@ void window::render_frame_end()
     }
     vk::Semaphore finished = mRenderFinished.at(mImageIndex)->handle();
     vk::CommandBuffer handle = cb->handle();
-    vk::SubmitInfo submit{static_cast<std::uint32_t>(waits.size()),
-                          waits.data(),
-                          stages.data(),
-                          1,
-                          &handle,
-                          mOffscreen ? 0u : 1u,
-                          &finished};
+    const auto submit = vk::SubmitInfo{}
+                            .setWaitSemaphores(waits)
+                            .setPWaitDstStageMask(stages.data())
+                            .setCommandBuffers(handle)
+                            .setSignalSemaphoreCount(mOffscreen ? 0u : 1u)
+                            .setPSignalSemaphores(&finished);
     q.handle().submit(submit, mFences.at(slot)->handle());
     cb->invoke_post_execution_handlers();
     handle_command_buffer_lifetime(std::move(cb));
@@ -557,7 +589,8 @@ void window::render_frame_end()
         return;
     }
 
-    vk::PresentInfoKHR present{1, &finished, 1, &mSwapChain, &mImageIndex};
+    const auto present =
+        vk::PresentInfoKHR{}.setWaitSemaphores(finished).setSwapchains(mSwapChain).setImageIndices(mImageIndex);
     VkPresentInfoKHR raw = present;
     VkResult pr = vkQueuePresentKHR(static_cast<VkQueue>(q.handle()), &raw);
     if (pr != VK_SUCCESS && pr != VK_SUBOPTIMAL_KHR && pr != VK_ERROR_OUT_OF_DATE_KHR) {

@@ -86,6 +86,42 @@ decoder_handle new_decoder(long flags)
     return handle;
 }
 
+// A new decoder reading `input` through its read and seek functions, or null when it does not
+// open.
+template <typename Input>
+decoder_handle open_decoder_over(Input& input, long flags)
+{
+    decoder_handle handle = new_decoder(flags);
+    if (!handle || mpg123_replace_reader_handle(handle.get(), Input::read, Input::seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &input) != MPG123_OK) {
+        return nullptr;
+    }
+    return handle;
+}
+
+// At the first frame: the bytes before it (tags, the encoder's info frame) are kept as they are,
+// read again from the file. False when they can not be read (nothing is kept then).
+bool keep_bytes_before(file_input& input, off_t firstFrame, std::vector<unsigned char>& kept)
+{
+    kept.resize(static_cast<std::size_t>(firstFrame));
+    if (pread(input.fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size())) {
+        kept.clear();
+        return false;
+    }
+    input.bytesRead += kept.size();
+    return true;
+}
+
+// A frame as it stands in the file: its 4-byte header, most significant byte first, and its body.
+void append_frame(std::vector<unsigned char>& to, unsigned long header, const unsigned char* body, std::size_t bodySize)
+{
+    to.push_back(static_cast<unsigned char>(header >> 24));
+    to.push_back(static_cast<unsigned char>(header >> 16));
+    to.push_back(static_cast<unsigned char>(header >> 8));
+    to.push_back(static_cast<unsigned char>(header));
+    to.insert(to.end(), body, body + bodySize);
+}
+
 // First pass, without decoding: the bytes before the first frame (tags, the encoder's info frame)
 // and then every frame that belongs to the stream, back to back. After damage the decoder's search
 // for the next header also finds false ones, inside the garbage or inside a frame's data; a false
@@ -97,10 +133,8 @@ decoder_handle new_decoder(long flags)
 std::vector<unsigned char> stream_frames(file_input& input)
 {
     std::vector<unsigned char> kept;
-    decoder_handle handle = new_decoder(0);
-    if (!handle ||
-        mpg123_replace_reader_handle(handle.get(), file_input::read, file_input::seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle.get(), &input) != MPG123_OK) {
+    const decoder_handle handle = open_decoder_over(input, 0);
+    if (!handle) {
         return kept;
     }
     int layer = 0;
@@ -123,15 +157,11 @@ std::vector<unsigned char> stream_frames(file_input& input)
             break;
         }
         if (layer == 0) {
-            // The first frame: what comes before it is kept as it is, read again from the file.
             layer = info.layer;
             rate = info.rate;
-            kept.resize(static_cast<std::size_t>(at));
-            if (pread(input.fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size())) {
-                kept.clear();
+            if (!keep_bytes_before(input, at, kept)) {
                 break;
             }
-            input.bytesRead += kept.size();
             keptEnd = at;
             runEnd = at;
         }
@@ -144,11 +174,7 @@ std::vector<unsigned char> stream_frames(file_input& input)
         if (at != runEnd) {
             pending.clear();  // a frame alone after a gap: not part of the stream
         }
-        pending.push_back(static_cast<unsigned char>(header >> 24));
-        pending.push_back(static_cast<unsigned char>(header >> 16));
-        pending.push_back(static_cast<unsigned char>(header >> 8));
-        pending.push_back(static_cast<unsigned char>(header));
-        pending.insert(pending.end(), body, body + bodySize);
+        append_frame(pending, header, body, bodySize);
         runEnd = at + static_cast<off_t>(4 + bodySize);
         // Kept once two frames follow each other; at the stream's start the first frame is
         // kept at once (the decoder's own search checked it against the next header).
@@ -161,6 +187,60 @@ std::vector<unsigned char> stream_frames(file_input& input)
     return kept;
 }
 
+// The first pass over the file at `path`; the bytes read from the file go to `bytesRead`.
+std::vector<unsigned char> read_stream_frames(const char* path, std::uint64_t* bytesRead)
+{
+    file_input input;
+    input.fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (input.fd < 0) {
+        return {};
+    }
+    std::vector<unsigned char> frames = stream_frames(input);
+    if (bytesRead != nullptr) {
+        *bytesRead = input.bytesRead;
+    }
+    return frames;
+}
+
+// Second pass: a decoder over the kept frames, set to give 16-bit mono at the stream's rate (which
+// goes to `rate`), or null when the frames do not open. Gapless: the encoder's delay and padding
+// are cut off, so a looping track repeats with its true period.
+decoder_handle open_decoding_pass(memory_input& input, long& rate)
+{
+    decoder_handle handle = open_decoder_over(input, MPG123_GAPLESS);
+    if (!handle) {
+        return nullptr;
+    }
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+        return nullptr;
+    }
+    mpg123_format_none(handle.get());
+    if (mpg123_format(handle.get(), rate, MPG123_MONO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
+        return nullptr;
+    }
+    return handle;
+}
+
+// Decodes to the end, or to a frame that does not decode: what decoded so far is kept.
+void read_samples(mpg123_handle* handle, std::vector<std::int16_t>& samples)
+{
+    std::vector<unsigned char> chunk(64 * 1024);
+    for (;;) {
+        std::size_t done = 0;
+        const int result = mpg123_read(handle, chunk.data(), chunk.size(), &done);
+        const auto* decoded = reinterpret_cast<const std::int16_t*>(chunk.data());
+        samples.insert(samples.end(), decoded, decoded + done / sizeof(std::int16_t));
+        if (result == MPG123_NEW_FORMAT) {
+            continue;  // every kept frame has the first frame's sample rate
+        }
+        if (result != MPG123_OK) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytesRead)
@@ -171,61 +251,23 @@ std::optional<mono_pcm> decode_mp3_mono(const char* path, std::uint64_t* bytesRe
     if (path == nullptr) {
         return std::nullopt;
     }
-    std::vector<unsigned char> frames;
-    {
-        file_input input;
-        input.fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (input.fd < 0) {
-            return std::nullopt;
-        }
-        frames = stream_frames(input);
-        if (bytesRead != nullptr) {
-            *bytesRead = input.bytesRead;
-        }
-    }
+    const std::vector<unsigned char> frames = read_stream_frames(path, bytesRead);
     if (frames.empty()) {
         return std::nullopt;
     }
-
-    // Second pass: the kept frames decoded. Gapless: the encoder's delay and padding are cut off,
-    // so a looping track repeats with its true period.
-    decoder_handle handle = new_decoder(MPG123_GAPLESS);
     memory_input input{&frames};
-    if (!handle ||
-        mpg123_replace_reader_handle(handle.get(), memory_input::read, memory_input::seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle.get(), &input) != MPG123_OK) {
-        return std::nullopt;
-    }
     long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+    const decoder_handle handle = open_decoding_pass(input, rate);
+    if (!handle) {
         return std::nullopt;
     }
-    mpg123_format_none(handle.get());
-    if (mpg123_format(handle.get(), rate, MPG123_MONO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
-        return std::nullopt;
-    }
-
     mono_pcm pcm;
     pcm.sampleRate = rate;
     const off_t length = mpg123_length(handle.get());
     if (length > 0) {
         pcm.samples.reserve(static_cast<std::size_t>(length));
     }
-    std::vector<unsigned char> chunk(64 * 1024);
-    for (;;) {
-        std::size_t done = 0;
-        const int result = mpg123_read(handle.get(), chunk.data(), chunk.size(), &done);
-        const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.data());
-        pcm.samples.insert(pcm.samples.end(), samples, samples + done / sizeof(std::int16_t));
-        if (result == MPG123_NEW_FORMAT) {
-            continue;  // every kept frame has the first frame's sample rate
-        }
-        if (result != MPG123_OK) {
-            break;  // the end, or a frame that does not decode: what decoded so far is kept
-        }
-    }
+    read_samples(handle.get(), pcm.samples);
     if (pcm.samples.empty()) {
         return std::nullopt;
     }
