@@ -27,6 +27,8 @@ vec3 shade_sample(LightConstants light, vec4 a1, vec4 a2, vec4 a3)
         return spot_light(light, s, camera.position.xyz, inShadowMapIndex);
     }
 #else
+    // Only spotlights have a shadow-map index, and the spotlight shader lights them with their shadow.
+    // Should one reach this shader, it adds nothing: no light is counted twice or without its shadow.
     if (s.present && inShadowMapIndex < 0) {
         return point_light(light, s, camera.position.xyz);
     }

@@ -264,6 +264,16 @@ void glimmerhold_app::update_frame(double frameDelta)
     if (mCameraPathActive && mCameraPath) mCameraPath->animate(delta);
     // The ceiling shows only beyond the doorway side.
     if (mCeiling && mCamera) mCeiling->mVisible = mCamera->translation().z < -2.0f;
+    // Loudspeakers, spotlights and their fixtures.
+    show_beat(beat);
+    // Keys.
+    handle_keys();
+    // The listener follows the camera.
+    place_listener();
+}
+
+void glimmerhold_app::show_beat(float beat)
+{
     // Loudspeakers and spotlights pulse with the beat.
     if (!mPaused) {
         if (mSpeakers) mSpeakers->mEmissiveColor = glm::vec4{beat, beat, beat, 1.0f};
@@ -277,15 +287,15 @@ void glimmerhold_app::update_frame(double frameDelta)
         const glm::vec3& c = mSpotlights[k]->mColor;
         mSpotlightModels[k]->mEmissiveColor = glm::vec4{i2 * c.r, i2 * c.g, i2 * c.b, 1.0f};
     }
-    // Keys.
-    handle_keys();
-    // The listener follows the camera.
-    if (mSoundEngine && mCamera) {
-        const glm::vec3 p = mCamera->translation();
-        const glm::vec3 look = mCamera->rotation() * glm::vec3{0.0f, 0.0f, 1.0f};
-        mSoundEngine->place_listener(irrklang::vec3{p.x, p.y, p.z}, irrklang::vec3{look.x, look.y, look.z},
-                                     irrklang::vec3{0.0f, 0.0f, 0.0f}, irrklang::vec3{0.0f, 1.0f, 0.0f});
-    }
+}
+
+void glimmerhold_app::place_listener()
+{
+    if (!mSoundEngine || !mCamera) return;
+    const glm::vec3 p = mCamera->translation();
+    const glm::vec3 look = mCamera->rotation() * glm::vec3{0.0f, 0.0f, 1.0f};
+    mSoundEngine->place_listener(irrklang::vec3{p.x, p.y, p.z}, irrklang::vec3{look.x, look.y, look.z},
+                                 irrklang::vec3{0.0f, 0.0f, 0.0f}, irrklang::vec3{0.0f, 1.0f, 0.0f});
 }
 
 // F1 input mode, F2 settings panel, F3 camera flight, F4 pause; H greets, C centres the cursor,

@@ -39,10 +39,14 @@ public:
     glimmerhold_app(avk::queue& queue, float ambient, int shadowMapSize, int msaa);
     ~glimmerhold_app() override;
 
+    // Defined in app/glimmerhold_app.cpp unless said otherwise.
     // Start-up: build_scene, setup_rendering and hook_up_loop_and_sound, in this order.
     void initialize() override;
+    // The per-frame update: update_frame with the loop's frame delta.
     void update() override;
+    // The frame (render/frame_recording.cpp): its GPU data, then one command buffer, submitted.
     void render() override;
+    // Drops the music and the sound engine.
     void finalize() override;
 
     // The per-frame step with the frame delta the loop gives (the first call uses 0 instead).
@@ -62,18 +66,22 @@ public:
     // Pieces of the start-up steps. The six scene time lines appended to the animations; the models'
     // meshes, material buffer and textures (needs the main window); the scene lights into the light
     // lists and animations (no GPU); the lights' buffers for those lists, one pair per frame in
-    // flight; the render targets, passes and pipelines.
+    // flight.
     void add_scene_time_lines();
     void load_models();
     void setup_lights();
     void setup_light_buffers();
+    // The render targets, passes and pipelines (render/render_targets.cpp; the pipelines in
+    // render/pipelines.cpp).
     void setup_framebuffers();
-    // The settings panel, drawn by the UI pass while it is shown.
+    // The settings panel, drawn by the UI pass while it is shown (app/settings_panel.cpp).
     void draw_settings_panel();
 
     // Members in declaration order (the destructor releases them in reverse).
     bool mFirstFrame = true;
     double mTotalTime = 0.0;
+    // The msaa setting and its sample-count bit, both after the device fallbacks. The renderer asks
+    // mSampleCount whether its targets are multisampled.
     std::int32_t mMsaaSamples;
     vk::SampleCountFlagBits mSampleCount{};
     std::int32_t mShadowMapSize;
@@ -141,32 +149,56 @@ public:
     std::unique_ptr<AnimateableTransform> mCameraPath;
 
 private:
-    // Steps of build_scene: the Renderables of the scene-model table, with the members that name
-    // them; the scene's GPU data (models, light volume, uniform buffers, light buffers).
+    // ---- app/glimmerhold_app.cpp ----
+    // build_scene_objects: the Renderables of the scene-model table, with the members that name them.
     void add_scene_models();
+    // build_scene: the scene's GPU data (models, light volume, uniform buffers, light buffers).
     void upload_scene();
+    // update_frame: the loudspeakers and spotlights pulse with the beat, the fixtures glow with them.
+    void show_beat(float beat);
+    // update_frame: F1 to F4, H, C and Escape.
+    void handle_keys();
+    // update_frame: the sound listener takes the camera's place and direction.
+    void place_listener();
 
-    // Steps of setup_framebuffers, in its order. The msaa and shadow-map fallbacks for what the
-    // device can do (returns the shadow map's layer count); the render targets of every frame in
-    // flight; the passes and pipelines.
+    // ---- render/render_targets.cpp: the steps of setup_framebuffers, in its order ----
+    // The msaa and shadow-map fallbacks for what the device can do; returns the shadow map's layer count.
     std::uint32_t apply_device_fallbacks();
+    // The render targets of every frame in flight: the three below, once per frame.
     void make_render_targets(std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment,
                              std::uint32_t shadowLayers);
+    // One main framebuffer (A0 to A7) with the lit-colour sampler.
     void add_main_framebuffer(std::vector<avk::attachment>& main, vk::Extent2D size);
+    // One layered shadow map (A8) with its framebuffer and comparison sampler.
     void add_shadow_map(const avk::attachment& shadowAttachment, vk::Extent2D shadowSize, std::uint32_t shadowLayers);
+    // One half-size bloom chain: the bloom source and the vertical and horizontal blur targets.
     void add_bloom_targets(vk::Extent2D half);
+
+    // ---- render/pipelines.cpp: the steps of make_pipelines, in the order of the pipeline table ----
+    // The main render pass, then the ten pipelines through the steps below.
     void make_pipelines(const std::vector<avk::attachment>& main, const avk::attachment& shadowAttachment);
-    void make_deferred_pipelines(avk::renderpass& mainPass);
-    void make_bloom_shadow_and_composite_pipelines(const avk::attachment& shadowAttachment);
+    // Subpass 0: the G-buffer and bulb pipelines.
+    void make_mesh_pipelines(avk::renderpass& mainPass);
+    // Subpass 1: the stencil marking of a light volume.
+    void make_light_stencil_pipeline(avk::renderpass& mainPass);
+    // Subpass 1: the point-light and spotlight volumes, shaded where the stencil is marked.
+    void make_light_volume_pipelines(avk::renderpass& mainPass);
+    // Subpass 1: the full-screen ambient term.
+    void make_ambient_pipeline(avk::renderpass& mainPass);
+    // The vertical and horizontal blur at half size, each with a pass of its own.
+    void make_blur_pipelines();
+    // The layered shadow map, with the pass of the shadow attachment.
+    void make_shadow_pipeline(const avk::attachment& shadowAttachment);
+    // The composite onto the window's back buffer, with a pass compatible with the window's.
+    void make_composite_pipeline();
 
-    // Steps of render, in its order, for frame in flight i: the camera block, light records and
-    // shadow matrices with their uploads; then into the frame's command buffer the shadow pass, the
-    // deferred pass and the output (the chosen G-buffer attachment, or bloom and composite).
+    // ---- render/frame_recording.cpp: the steps of render, in its order, for frame in flight i ----
+    // The camera block, light records and shadow matrices, with their uploads.
     void write_frame_data(std::size_t i);
+    // Into the frame's command buffer: the shadow pass.
     void record_shadow_pass(avk::command_buffer& cmd, std::size_t i);
+    // The deferred pass: G-buffer and bulbs, then ambient and one stencil-masked volume per light.
     void record_deferred_pass(avk::command_buffer& cmd, std::size_t i);
+    // The output: the chosen G-buffer attachment, or bloom and composite.
     void record_output(avk::command_buffer& cmd, std::size_t i);
-
-    // The key step of update_frame.
-    void handle_keys();
 };

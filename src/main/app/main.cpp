@@ -23,7 +23,10 @@ int main(int, char**, char**)
         gvk::imgui_manager ui(singleQueue, "imgui");
 
         gvk::run_application("Glimmerhold", &mainWnd, app, ui);
-    } catch (gvk::logic_error&) {
+    }
+    // The handlers are empty on purpose: these error types write their error line when they are made,
+    // so nothing is left to report. The locals are destroyed on the way out and the program returns 0.
+    catch (gvk::logic_error&) {
     } catch (gvk::runtime_error&) {
     } catch (avk::logic_error&) {
     } catch (avk::runtime_error&) {

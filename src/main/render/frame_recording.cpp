@@ -59,7 +59,7 @@ void glimmerhold_app::render()
 {
     // Window and frame-in-flight index.
     gvk::window* wnd = gvk::framework_context().main_window();
-    const std::size_t i = static_cast<std::size_t>(wnd->current_frame() % wnd->number_of_concurrent_frames());
+    const std::size_t i = static_cast<std::size_t>(wnd->current_frame() % wnd->number_of_frames_in_flight());
     write_frame_data(i);
 
     // The frame's command buffer.
@@ -87,7 +87,7 @@ void glimmerhold_app::write_frame_data(std::size_t i)
     CameraUniforms camera{};
     camera.viewProjection = mCamera->projection_matrix() * gvk::camera_view_transform(*mCamera);
     camera.position = glm::vec4{mCamera->translation(), 1.0f};
-    (void)mCameraBuffer->fill(&camera, avk::sync_not_required());
+    mCameraBuffer->fill(&camera, avk::sync_not_required());
 
     // Light records and shadow matrices, for every light, active or not.
     std::size_t shadowIndex = 0;
@@ -120,8 +120,8 @@ void glimmerhold_app::write_frame_data(std::size_t i)
         return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {},
                                        avk::global_barrier_after_operation);
     };
-    (void)mLightBuffers[i]->fill(mGpuLights.data(), upload());
-    (void)mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
+    mLightBuffers[i]->fill(mGpuLights.data(), upload());
+    mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
 }
 
 void glimmerhold_app::record_shadow_pass(avk::command_buffer& cmd, std::size_t i)
@@ -129,6 +129,9 @@ void glimmerhold_app::record_shadow_pass(avk::command_buffer& cmd, std::size_t i
     avk::command_buffer_t& cb = *cmd;
     cb.begin_render_pass_for_framebuffer(mShadowPipeline->get_renderpass(), *mShadowFramebuffers[i]);
     bind_with_sets(cb, mDescriptorCache, mShadowPipeline, render_bindings::shadow(*this, i));
+    // The model matrices are pushed through the G-buffer pipeline's layout, not the shadow pipeline's.
+    // That is right: both layouts have the same push-constant range (vertex stage, bytes 0 to 128),
+    // and layouts with identical push-constant ranges are compatible for push constants.
     for (auto& r : mRenderables) r->draw(cmd, mGBufferPipeline->layout_handle(), true);
     cb.end_render_pass();
 }
@@ -179,11 +182,11 @@ void glimmerhold_app::record_deferred_pass(avk::command_buffer& cmd, std::size_t
     auto image = [&](std::uint32_t attachment) -> avk::image_t& {
         return mainFramebuffer.image_view_at(attachment).get_image();
     };
-    if (image(A::lighting).info().samples == vk::SampleCountFlagBits::e1) {
-        (void)avk::copy_whole_image(image(A::lighting), image(A::litColor),
-                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
-        (void)avk::copy_whole_image(image(A::bright), image(A::brightResolved),
-                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+    if (mSampleCount == vk::SampleCountFlagBits::e1) {
+        avk::copy_whole_image(image(A::lighting), image(A::litColor),
+                              avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+        avk::copy_whole_image(image(A::bright), image(A::brightResolved),
+                              avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
     }
 }
 
@@ -199,14 +202,14 @@ void glimmerhold_app::record_output(avk::command_buffer& cmd, std::size_t i)
                                 avk::can_blit(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(),
                                               backImage);
     if (showAttachment) {
-        (void)avk::blit_whole_image(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage,
-                                    avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+        avk::blit_whole_image(mainFramebuffer.image_view_at(mGBufferAttachmentIndex).get_image(), backImage,
+                              avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
         return;
     }
     // Bloom: the bright colour at half size, blurred vertically and horizontally, then the composite.
-    (void)avk::blit_whole_image(mainFramebuffer.image_view_at(main_attachment::brightResolved).get_image(),
-                                mBloomSourceSamplers[i]->get_image_view().get_image(),
-                                avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
+    avk::blit_whole_image(mainFramebuffer.image_view_at(main_attachment::brightResolved).get_image(),
+                          mBloomSourceSamplers[i]->get_image_view().get_image(),
+                          avk::sync_into_command_buffer(cb, {}, avk::global_barrier_after_operation));
 
     avk::framebuffer_t& vertical = *mBlurVerticalFramebuffers[i];
     cb.begin_render_pass_for_framebuffer(vertical.get_renderpass(), vertical);

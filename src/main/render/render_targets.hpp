@@ -1,11 +1,10 @@
 #pragma once
-// Helpers of the deferred renderer's set-up: the names of the main framebuffer's attachments, the
-// callbacks handed to the framework while the render targets are made, the half-size extent of the
-// bloom chain, and the choice of a sample count the device can do.
+// What the render targets and the pipelines share: the names of the main framebuffer's attachments,
+// the targets' formats, the half-size extent of the bloom chain, the main pass's dependencies, and
+// the fallbacks to a sample count and a shadow-map size the device can do.
 #include <cstdint>
 #include <string>
 #include <vulkan/vulkan.hpp>
-#include "avk/image.hpp"
 #include "avk/renderpass.hpp"
 
 // The main framebuffer's attachments in the order of its attachment table (A0 to A7 of the
@@ -15,22 +14,24 @@ namespace main_attachment {
 enum : std::uint32_t { litColor, albedo, position, normal, brightResolved, bright, lighting, depthStencil, count };
 }  // namespace main_attachment
 
+// Formats of the render targets: 8-bit colour (A0, A1, A4, A5, A6 and the bloom chain), float
+// colour (A2, A3), depth-stencil (A7) and the layered shadow map (A8).
+namespace target_format {
+inline constexpr vk::Format rgba8 = vk::Format::eR8G8B8A8Unorm;
+inline constexpr vk::Format rgba32 = vk::Format::eR32G32B32A32Sfloat;
+inline constexpr vk::Format depthStencil = vk::Format::eD32SfloatS8Uint;
+inline constexpr vk::Format shadow = vk::Format::eD32Sfloat;
+}  // namespace target_format
+
 // Both components shifted right by one (a 1601 x 901 window gives 800 x 450).
 vk::Extent2D half_extent(vk::Extent2D extent);
 
-// Adds the stencil aspect to a depth-stencil view before it is made.
-void add_stencil_aspect(avk::image_view_t& view);
-// Depth comparison (LESS_OR_EQUAL) for the shadow-map sampler.
-void enable_depth_compare(avk::sampler_t& sampler);
 // Between two real subpasses: colour-attachment writes before input-attachment reads in the
 // fragment shader. Dependencies with EXTERNAL on either side stay as proposed.
 void set_internal_subpass_sync(avk::renderpass_sync& sync);
-// Subpass 1 on itself, by region: depth-stencil writes of the late fragment tests before the
-// reads of the early fragment tests (the barrier between stencil marking and shading needs it).
-void add_stencil_self_dependency(avk::renderpass_t& pass);
-// Subpass 0 to 1: the depth written by the G-buffer pass before the depth tests and stencil
-// writes of the lighting subpass.
-void add_depth_order_dependency(avk::renderpass_t& pass);
+// Final adjustment of the main render pass: the stencil self-dependency of subpass 1 and the depth
+// order from subpass 0 to 1. The main framebuffers' own passes take it too, to be compatible with it.
+void main_pass_adjustment(avk::renderpass_t& pass);
 
 // The msaa value to use for a setting on a device that supports the sample counts `supported`:
 // the setting itself when it is 1, 2, 4 or 8 and supported; else the largest supported count below

@@ -35,6 +35,45 @@ LightShow::LightShow(std::int32_t count, std::shared_ptr<Renderable> bulb) : mBu
     }
 }
 
+namespace {
+
+// Where a light of the show stands in `phase`: at angle `theta` of its place in the ring, the ring
+// turned by `ring` (radians), at `height`, swaying with `sway` (the fade-in) in phases 3 and 4.
+glm::vec3 show_position(int phase, double theta, double ring, float height, float sway, double radius, double time)
+{
+    const double phi = theta + ring;
+    const double h = height;
+    switch (phase) {
+    case 1: return {static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)), -5.0f};
+    case 2:
+        return {static_cast<float>(radius * std::cos(phi)), static_cast<float>(h),
+                static_cast<float>(radius * std::sin(phi) - 12.0)};
+    case 3:
+        return {static_cast<float>(radius * std::cos(phi)),
+                static_cast<float>(static_cast<double>(sway) * std::sin(theta + time) + h),
+                static_cast<float>(radius * std::sin(phi) - 12.0)};
+    default:
+        return {static_cast<float>(radius * std::cos(phi)),
+                static_cast<float>(static_cast<double>(sway) * std::sin(2.0 * time + theta) + h),
+                static_cast<float>(radius * std::sin(phi) - 12.0)};
+    }
+}
+
+// A new random colour for every light, in index order: spread over the unit sphere and folded into
+// the octant of non-negative components.
+void redraw_colors(std::vector<glm::vec3>& colors)
+{
+    for (glm::vec3& colour : colors) {
+        const float a = random_float(0.0f, 6.2831855f);
+        const float p = std::acos(random_float(-1.0f, 1.0f));
+        const glm::vec3 raw{std::fabs(std::cos(a) * std::sin(p)), std::fabs(std::sin(a) * std::sin(p)),
+                            std::fabs(std::cos(p))};
+        colour = raw * (1.0f / std::sqrt(raw.x * raw.x + raw.y * raw.y + raw.z * raw.z));
+    }
+}
+
+}  // namespace
+
 void LightShow::update(double delta, float beat)
 {
     const int phase = mTime < 20.0 ? 1 : mTime < 30.0 ? 2 : mTime < 48.0 ? 3 : 4;
@@ -47,27 +86,7 @@ void LightShow::update(double delta, float beat)
     for (std::size_t j = 0; j < n; ++j) {
         Light& light = *mLights[j];
         const double theta = (6.283185307179586 / static_cast<double>(n)) * static_cast<double>(j);
-        const double phi = theta + ring;
-        const double h = mHeights[j];
-        glm::vec3 position;
-        switch (phase) {
-        case 1: position = {static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)), -5.0f}; break;
-        case 2:
-            position = {static_cast<float>(radius * std::cos(phi)), static_cast<float>(h),
-                        static_cast<float>(radius * std::sin(phi) - 12.0)};
-            break;
-        case 3:
-            position = {static_cast<float>(radius * std::cos(phi)),
-                        static_cast<float>(static_cast<double>(s) * std::sin(theta + mTime) + h),
-                        static_cast<float>(radius * std::sin(phi) - 12.0)};
-            break;
-        default:
-            position = {static_cast<float>(radius * std::cos(phi)),
-                        static_cast<float>(static_cast<double>(s) * std::sin(2.0 * mTime + theta) + h),
-                        static_cast<float>(radius * std::sin(phi) - 12.0)};
-            break;
-        }
-        light.set_translation(position);
+        light.set_translation(show_position(phase, theta, ring, mHeights[j], s, radius, mTime));
 
         if (phase >= 2) {
             mHeights[j] = static_cast<float>(static_cast<double>(mHeights[j]) +
@@ -94,13 +113,7 @@ void LightShow::update(double delta, float beat)
 
     if (mColorTimer >= 1.0f) {
         mColorTimer -= 1.0f;
-        for (glm::vec3& colour : mColors) {
-            const float a = random_float(0.0f, 6.2831855f);
-            const float p = std::acos(random_float(-1.0f, 1.0f));
-            const glm::vec3 raw{std::fabs(std::cos(a) * std::sin(p)), std::fabs(std::sin(a) * std::sin(p)),
-                                std::fabs(std::cos(p))};
-            colour = raw * (1.0f / std::sqrt(raw.x * raw.x + raw.y * raw.y + raw.z * raw.z));
-        }
+        redraw_colors(mColors);
     }
 
     mTime += delta;

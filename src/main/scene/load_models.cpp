@@ -32,7 +32,7 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
                    const std::vector<T>& data, avk::queue& queue, gvk::window& window)
 {
     auto buffer = make(avk::memory_usage::device, {}, Meta::create_from_element_size(sizeof(T), data.size()));
-    (void)buffer->fill(data.data(), avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
+    buffer->fill(data.data(), avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
     return buffer;
 }
 }  // namespace
@@ -89,7 +89,7 @@ ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& render
         out.buffer = avk::make_storage_buffer(
             avk::memory_usage::host_visible, {},
             avk::storage_buffer_meta::create_from_element_size(sizeof(gvk::gpu_material_record), records.size()));
-        (void)out.buffer->fill(records.data(), avk::sync_not_required());
+        out.buffer->fill(records.data(), avk::sync_not_required());
     }
     out.textures = std::move(textures);
     return out;
