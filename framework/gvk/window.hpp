@@ -165,4 +165,11 @@ private:
     std::vector<std::pair<frame_id_t, avk::command_buffer>> mHeldCommandBuffers;
 };
 
+// A sync of its own for one upload or layout change on `queue`, whose command buffer `w` keeps until
+// the frame that recorded it has passed, closed by a global memory barrier.
+inline avk::sync sync_kept_by_window(avk::queue& queue, window& w)
+{
+    return avk::sync_with_handlers(queue, w.command_buffer_lifetime_handler());
+}
+
 }  // namespace gvk

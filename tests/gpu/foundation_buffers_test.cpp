@@ -21,7 +21,7 @@ TEST(Buffers, FillAndReadBackInEveryMemoryUsage)
         auto buf = avk::make_storage_buffer(usage, {}, avk::storage_buffer_meta::create_from_data(data));
         EXPECT_EQ(buf->size(), data.size() * 4);
         auto& wnd = gputest::main_window();
-        buf->fill(data.data(), avk::sync_with_handlers(gputest::queue(), wnd.command_buffer_lifetime_handler()));
+        buf->fill(data.data(), gvk::sync_kept_by_window(gputest::queue(), wnd));
         std::vector<std::uint32_t> back(data.size());
         buf->read(back.data(), gputest::queue());
         EXPECT_EQ(back, data) << "memory usage " << static_cast<int>(usage);

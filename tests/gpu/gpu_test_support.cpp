@@ -17,7 +17,7 @@ avk::queue& queue() { return *gQueue; }
 gvk::window& main_window() { return *gWindow; }
 int validation_message_count() { return gMessages; }
 
-avk::sync upload_sync() { return avk::sync_with_handlers(*gQueue, gWindow->command_buffer_lifetime_handler()); }
+avk::sync upload_sync() { return gvk::sync_kept_by_window(*gQueue, *gWindow); }
 
 void finish_gpu_work()
 {

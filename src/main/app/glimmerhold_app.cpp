@@ -149,10 +149,7 @@ void glimmerhold_app::upload_scene()
     // Models, materials and textures.
     load_models();
 
-    auto uploadSync = [this, mainWindow] {
-        return avk::sync_with_handlers(*mQueue, mainWindow->command_buffer_lifetime_handler(), {},
-                                       avk::global_barrier_after_operation);
-    };
+    auto uploadSync = [this, mainWindow] { return gvk::sync_kept_by_window(*mQueue, *mainWindow); };
     // The light volume.
     mLightSphere = std::make_unique<LightSphere>(lightVolumeRadius, 32, 16, uploadSync);
     // Camera uniform buffer in host-visible memory, written by every frame.

@@ -116,12 +116,8 @@ void glimmerhold_app::write_frame_data(std::size_t i)
     // (host-visible buffers: plain copies).
     mGpuLights.resize(mLightRecords.size());
     write_gpu_lights(mLightRecords, mGpuLights.size(), glm::mat4{1.0f}, mGpuLights);
-    auto upload = [&] {
-        return avk::sync_with_handlers(*mQueue, wnd->command_buffer_lifetime_handler(), {},
-                                       avk::global_barrier_after_operation);
-    };
-    mLightBuffers[i]->fill(mGpuLights.data(), upload());
-    mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), upload());
+    mLightBuffers[i]->fill(mGpuLights.data(), gvk::sync_kept_by_window(*mQueue, *wnd));
+    mShadowMatrixBuffers[i]->fill(mShadowMatrices.data(), gvk::sync_kept_by_window(*mQueue, *wnd));
 }
 
 void glimmerhold_app::record_shadow_pass(avk::command_buffer& cmd, std::size_t i)

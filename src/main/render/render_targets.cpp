@@ -89,12 +89,6 @@ avk::sampler target_sampler(std::function<void(avk::sampler_t&)> adjust = {})
                              std::move(adjust));
 }
 
-// A layout transition under its own sync, whose command buffer the window keeps until its frame has passed.
-avk::sync layout_sync(avk::queue& queue, gvk::window& window)
-{
-    return avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler());
-}
-
 // The main framebuffer's attachment table for `N` samples per pixel. A0 is declared again for
 // each frame's lit-colour view, with its resting layouts.
 std::vector<avk::attachment> main_attachments(vk::SampleCountFlagBits N)
@@ -298,7 +292,8 @@ void glimmerhold_app::add_main_framebuffer(std::vector<avk::attachment>& main, v
         avk::framebuffer_t{main, std::move(views), set_internal_subpass_sync, main_pass_adjustment});
 
     // The main pass begins with A0 in shader-read-only layout, so it is brought there now.
-    litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal, layout_sync(*mQueue, *wnd));
+    litView->get_image().transition_to_layout(vk::ImageLayout::eShaderReadOnlyOptimal,
+                                              gvk::sync_kept_by_window(*mQueue, *wnd));
     mLitColorSamplers.push_back(avk::make_image_sampler(litView, target_sampler()));
 }
 
@@ -325,7 +320,7 @@ void glimmerhold_app::add_bloom_targets(vk::Extent2D half)
     // Bloom chain at half resolution.
     auto bloomSource = avk::make_attachment_view(make_target(rgba8, half, one, usage::eTransferDst | usage::eSampled));
     // Sampled in GENERAL layout; the bloom copy returns it there.
-    bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, layout_sync(*mQueue, *wnd));
+    bloomSource->get_image().transition_to_layout(vk::ImageLayout::eGeneral, gvk::sync_kept_by_window(*mQueue, *wnd));
     mBloomSourceSamplers.push_back(avk::make_image_sampler(std::move(bloomSource), target_sampler()));
 
     auto blurTarget = [&](std::vector<avk::framebuffer>& framebuffers, std::vector<avk::image_sampler>& samplers) {

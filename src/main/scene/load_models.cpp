@@ -32,7 +32,7 @@ avk::buffer upload(avk::buffer (*make)(avk::memory_usage, vk::BufferUsageFlags, 
                    const std::vector<T>& data, avk::queue& queue, gvk::window& window)
 {
     auto buffer = make(avk::memory_usage::device, {}, Meta::create_from_element_size(sizeof(T), data.size()));
-    buffer->fill(data.data(), avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
+    buffer->fill(data.data(), gvk::sync_kept_by_window(queue, window));
     return buffer;
 }
 }  // namespace
@@ -82,7 +82,7 @@ ModelMaterials load_renderables(std::vector<std::shared_ptr<Renderable>>& render
 
     auto [records, textures] = gvk::gpu_materials_from_records(
         materials, false, true, avk::general_texture, avk::filter_mode::trilinear, avk::border_handling_mode::repeat,
-        avk::sync_with_handlers(queue, window.command_buffer_lifetime_handler()));
+        gvk::sync_kept_by_window(queue, window));
 
     ModelMaterials out;
     if (!records.empty()) {
