@@ -83,11 +83,10 @@ int stage_order(vk::ShaderStageFlagBits stage)
 // its stage, the stages taken in pipeline order so that each one's inputs are checked against the
 // outputs of the stage before.
 std::vector<std::vector<std::uint32_t>> load_fitting_shaders(const graphics_pipeline_t::description& d,
-                                                             const renderpass_t& rp, std::uint32_t subpass,
-                                                             const std::vector<binding_record>& bindings)
+                                                             const renderpass_t& rp, std::uint32_t subpass)
 {
     shader_slot slot;
-    slot.bindings = bindings;
+    slot.bindings = d.bindings;
     slot.pushConstantRanges = d.pushConstantRanges;
     const auto& sp = rp.desc().subpasses.at(subpass);
     slot.colorAttachments = static_cast<std::uint32_t>(sp.colors.size());
@@ -292,7 +291,7 @@ graphics_pipeline make_graphics_pipeline(descriptor_cache& cache, graphics_pipel
 
     for (const auto& b : c.bindings)
         d.bindings.push_back(binding_record{b.set, b.binding, b.type, b.count, b.stages, {}, {}});
-    const auto code = load_fitting_shaders(d, rp, subpass, d.bindings);
+    const auto code = load_fitting_shaders(d, rp, subpass);
     const auto setLayouts = cache.layouts_for(d.bindings);
     return graphics_pipeline_t{std::move(d), std::move(pass), subpass, setLayouts, code};
 }
